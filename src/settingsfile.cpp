@@ -2,9 +2,11 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QVector>
@@ -158,10 +160,14 @@ void wrote(bool whole, const QString& path)
 //
 // QSettings replaces its file by a new one even when the disk did not take all of it (its last
 // buffered bytes are lost without a word), so it never writes the settings file itself. The
-// objects open on a second name of the file, a hard link "<file>.work" made when the first of them
-// opens and removed when the last one goes. What an object writes replaces that name only; it is
-// read back under a name QSettings has not seen (so it reads the disk, not what it remembers), and
-// only when it reads back as written is it renamed over the settings file.
+// objects open on a copy "<file>.work", made when the first of them opens and removed when the
+// last one goes: a second name of the file (a hard link) where the file system gives one, else a
+// whole copy of its bytes. What an object writes replaces the copy only; it is read back under a
+// name QSettings has not seen (so it reads the disk, not what it remembers), and only when it
+// reads back as written is it renamed over the settings file.
+//
+// A settings file reached through a symbolic link is the file the link leads to: the copies lie
+// beside it, the new file is renamed over it, and the link stays as it is.
 
 // Settings objects open on the copy of each settings file.
 QHash<QString, int>& openOnCopy()
@@ -172,10 +178,23 @@ QHash<QString, int>& openOnCopy()
 
 QString copyOf(const QString& path) { return path + QStringLiteral(".work"); }
 
+// The file that `name` leads to through symbolic links (as QSaveFile follows them); empty for a
+// loop of links.
+QString linkedFile(const QString& name)
+{
+    QFileInfo info(name);
+    for (int depth = 0; info.isSymLink(); ++depth) {
+        if (depth == 64)
+            return QString();
+        info.setFile(info.symLinkTarget());
+    }
+    return info.absoluteFilePath();
+}
+
 struct FileId {
+    bool found = false;
     dev_t device = 0;
     ino_t inode = 0;
-    bool operator!=(const FileId& other) const { return device != other.device || inode != other.inode; }
 };
 
 FileId fileId(const QString& path)
@@ -183,20 +202,64 @@ FileId fileId(const QString& path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    return {st.st_dev, st.st_ino};
+    return {true, st.st_dev, st.st_ino};
 }
 
-bool link(const QString& from, const QString& to)
+bool sameFile(const QString& a, const QString& b)
 {
-    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    const FileId one = fileId(a);
+    const FileId other = fileId(b);
+    return one.found && other.found && one.device == other.device && one.inode == other.inode;
 }
 
-// The copy is the settings file again (after a write that failed), or nothing when there is none.
-void linkCopy(const QString& path)
+// The whole file; `read` false when it could not be read to its end.
+QByteArray bytesOf(const QString& path, bool* read)
 {
+    QFile file(path);
+    *read = false;
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    *read = file.error() == QFileDevice::NoError;
+    return bytes;
+}
+
+// `to` names what `from` holds: a hard link to it, else, where the file system has none, a whole
+// copy of its bytes.
+bool secondName(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    bool read = false;
+    const QByteArray bytes = bytesOf(from, &read);
+    return read && writeWholeFile(to, bytes);
+}
+
+// The copy is the settings file again (at the first open; after a write that failed). False when
+// no copy could be made of an existing file: there is none then.
+bool resetCopy(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        QFile::remove(copyOf(path));
+        return true;
+    }
+    if (secondName(path, copyOf(path)))
+        return true;
     QFile::remove(copyOf(path));
-    if (QFile::exists(path))
-        link(path, copyOf(path));
+    return false;
+}
+
+// The copy holds what the settings file does not: written since it was made, and not put in
+// place.
+bool unpublished(const QString& copy, const QString& path)
+{
+    if (!QFileInfo::exists(copy) || sameFile(copy, path))
+        return false;
+    bool copyRead = false;
+    bool fileRead = false;
+    const QByteArray copied = bytesOf(copy, &copyRead);
+    return !copyRead || copied != bytesOf(path, &fileRead) || !fileRead;
 }
 
 // True when the file under `name` reads back as `written` holds it.
@@ -220,10 +283,7 @@ bool publish(const QSettings& written, const QString& path)
 {
     static int checks = 0;
     const QString check = path + QStringLiteral(".check%1").arg(++checks);
-    QFile::remove(check);
-    if (!link(written.fileName(), check))
-        return false;
-    if (readsBack(written, check) &&
+    if (secondName(written.fileName(), check) && readsBack(written, check) &&
         ::rename(QFile::encodeName(check).constData(), QFile::encodeName(path).constData()) == 0)
         return true;
     QFile::remove(check);
@@ -233,56 +293,115 @@ bool publish(const QSettings& written, const QString& path)
 class KeptSettings final : public QSettings
 {
 public:
-    // `file`: the copy of the settings file `path`, or the file itself where no copy could be made.
-    KeptSettings(const QString& file, const QString& path) : QSettings(file, QSettings::IniFormat), m_path(path)
+    // `path`: the settings file (where its links lead); `name`: the file as the operator knows
+    // it.
+    KeptSettings(const QString& path, const QString& name)
+        : QSettings(copyOf(path), QSettings::IniFormat), m_path(path), m_name(name)
     {
         setIniCodec("UTF-8");
     }
     ~KeptSettings() override;
 
+    // Every value this object holds becomes one it writes: what it writes is then the whole of
+    // the settings, whatever the copy holds by then.
+    void holdEverything()
+    {
+        for (const QString& key : allKeys())
+            setValue(key, value(key));
+    }
+
+protected:
+    // QSettings writes what changed on its own once the event loop runs; here only the end
+    // writes, where it is checked before it is put in place.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            return true;
+        return QSettings::event(event);
+    }
+
 private:
     QString m_path;
+    QString m_name;
 };
 
 KeptSettings::~KeptSettings()
 {
-    const QString file = fileName();
-    const bool onCopy = file != m_path;
-    const FileId before = fileId(file);
+    const QString copy = fileName();
+    // No copy of an existing file (one could not be made again after a failed write): the write
+    // must not start from an empty file.
+    if (!QFileInfo::exists(copy) && QFileInfo::exists(m_path))
+        holdEverything();
     // The status stays at the first error: one from reading hides how the write went.
     const bool readWell = status() == QSettings::NoError;
     sync();
     const bool syncFailed = readWell && status() != QSettings::NoError;
-    // The copy is written over by each write, also one the owner asked for by sync(): while it is
-    // not the settings file, it holds what is still to be put in its place.
-    if (onCopy ? fileId(file) != fileId(m_path) : fileId(file) != before) {
-        const bool whole = !syncFailed && (!onCopy || publish(*this, m_path));
-        if (!whole && onCopy)
-            linkCopy(m_path);
-        wrote(whole, m_path);
+    if (unpublished(copy, m_path)) {
+        const bool whole = !syncFailed && publish(*this, m_path);
+        if (!whole)
+            resetCopy(m_path);
+        wrote(whole, m_name);
     } else if (syncFailed) {
-        wrote(false, m_path);
+        wrote(false, m_name);
     }
-    if (onCopy && --openOnCopy()[m_path] == 0) {
+    if (--openOnCopy()[m_path] == 0) {
         openOnCopy().remove(m_path);
-        QFile::remove(file);
+        QFile::remove(copy);
     }
 }
 
-std::unique_ptr<QSettings> open(const QString& path)
+// Settings of the file `path` (`name` to the operator).
+std::unique_ptr<QSettings> openKept(const QString& path, const QString& name)
 {
     int& count = openOnCopy()[path];
-    if (count == 0) {
-        // A copy left by a run that ended without removing it is not the file.
-        linkCopy(path);
-        if (QFile::exists(path) && !QFile::exists(copyOf(path))) {
-            // No second name can be given to the file here: it is written as QSettings writes it.
-            openOnCopy().remove(path);
-            return std::make_unique<KeptSettings>(path, path);
-        }
-    }
+    // A copy left by a run that ended without removing it is not the file.
+    const bool copied = count > 0 || resetCopy(path);
     ++count;
-    return std::make_unique<KeptSettings>(copyOf(path), path);
+    auto settings = std::make_unique<KeptSettings>(path, name);
+    if (!copied) {
+        // Not even a copy could be made (a full disk without hard links): the values are taken
+        // from the file itself, which is only read.
+        QSettings file(path, QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        for (const QString& key : file.allKeys())
+            settings->setValue(key, file.value(key));
+    }
+    return settings;
+}
+
+// Settings names whose file this run does not write (one that could not be read, or a damaged
+// one that could not be moved aside): their screens read defaults from a scratch file and keep
+// what they change there, so that nothing read from defaults ever replaces the file.
+QSet<QString>& keptInScratch()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+std::unique_ptr<QSettings> openScratch(const QString& name, const QString& why)
+{
+    const QString scratch = QDir::temp().filePath(QStringLiteral("poKAVRO-settings.ini"));
+    if (!keptInScratch().contains(name)) {
+        keptInScratch().insert(name);
+        QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 %2; defaults are used\n").arg(name, why);
+        if (openOnCopy().value(scratch) == 0)
+            QFile::remove(scratch);
+    }
+    return openKept(scratch, scratch);
+}
+
+// True when `path` is there and is no regular file the console can read to its end (a folder, a
+// device, a file without read permission, a read error).
+bool unreadable(const QString& path, QByteArray* bytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (!info.isFile())
+        return true;
+    bool read = false;
+    *bytes = bytesOf(path, &read);
+    return !read;
 }
 
 }  // namespace
@@ -310,35 +429,32 @@ bool isSafe(const QByteArray& fileBytes)
 
 std::unique_ptr<QSettings> open()
 {
-    const QString path = FixedPaths::settingsFile();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && !isSafe(file.readAll())) {
-        file.close();
+    const QString name = FixedPaths::settingsFile();
+    if (keptInScratch().contains(name))
+        return openScratch(name, QString());
+    const QString path = linkedFile(name);
+    QByteArray bytes;
+    if (path.isEmpty() || unreadable(path, &bytes)) {
+        tell(QStringLiteral("[W]Файл настроек %1 не удалось прочитать: используются настройки по умолчанию, изменения "
+                            "не сохранятся")
+                 .arg(shown(name)));
+        return openScratch(name, QStringLiteral("cannot be read"));
+    }
+    if (!isSafe(bytes)) {
         // A copy of its own every time: an earlier one is never overwritten.
         const QString aside = freeCopyName(path + QStringLiteral(".bad"));
-        if (!aside.isEmpty() && QFile::rename(path, aside)) {
-            QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 is damaged; kept as %2, defaults are used\n")
-                                       .arg(path, aside);
-            tell(QStringLiteral("[W]Файл настроек %1 повреждён: он сохранён как %2, используются настройки по умолчанию")
-                     .arg(shown(path), QFileInfo(aside).fileName()));
-        } else {
-            // Left where it is, it must not be read: this run keeps its settings in a scratch file.
-            static bool told = false;
-            if (!std::exchange(told, true)) {
-                QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 is damaged and cannot be moved "
-                                                      "aside; defaults are used\n")
-                                           .arg(path);
-                tell(QStringLiteral("[W]Файл настроек %1 повреждён, и его не удалось отложить: используются настройки "
-                                    "по умолчанию, изменения не сохранятся")
-                         .arg(shown(path)));
-            }
-            const QString scratch = QDir::temp().filePath(QStringLiteral("poKAVRO-settings.ini"));
-            if (openOnCopy().value(scratch) == 0)
-                QFile::remove(scratch);
-            return open(scratch);
+        if (aside.isEmpty() || !QFile::rename(path, aside)) {
+            tell(QStringLiteral("[W]Файл настроек %1 повреждён, и его не удалось отложить: используются настройки "
+                                "по умолчанию, изменения не сохранятся")
+                     .arg(shown(name)));
+            return openScratch(name, QStringLiteral("is damaged and cannot be moved aside"));
         }
+        QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 is damaged; kept as %2, defaults are used\n")
+                                   .arg(path, aside);
+        tell(QStringLiteral("[W]Файл настроек %1 повреждён: он сохранён как %2, используются настройки по умолчанию")
+                 .arg(shown(name), QFileInfo(aside).fileName()));
     }
-    return open(path);
+    return openKept(path, name);
 }
 
 void setReporter(std::function<void(const QString&)> report)

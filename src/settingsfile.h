@@ -15,7 +15,11 @@ namespace SettingsFile {
 // defaults; the operator is told. What the object holds when it goes reaches the file only whole:
 // it is written to a copy of the file and put in its place once it reads back as it was written,
 // so that a disk that takes no more data keeps the file as it was. Such a write is told once
-// ("[W]"), until a write succeeds again. GUI thread only.
+// ("[W]"), until a write succeeds again. A settings file reached through a symbolic link is
+// written where the link leads, and the link stays. A file that cannot be read (a folder, no read
+// permission), or a damaged one that cannot be moved aside, is never written: the whole run then
+// reads defaults and keeps its changes in a scratch file, and the operator is told once. GUI
+// thread only.
 std::unique_ptr<QSettings> open();
 
 // Where the lines for the operator about the settings file go (the main window's log, once it is

@@ -6,6 +6,9 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "fixedpaths.h"
 #include "fulldisk.h"
 #include "settingsfile.h"
@@ -56,6 +59,32 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
+QStringList besideIt(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("settings.ini*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+}
+
+const QString kNotWritten =
+    QStringLiteral("[W]Настройки не сохранены: не удалось записать файл /home/oper/bin/settings.ini");
+
+// The installation in a root of its own while it lives: what the console decides about a settings
+// file for a whole run starts afresh.
+class OwnRoot
+{
+public:
+    explicit OwnRoot(const QString& name) : m_saved(qgetenv("POKAVRO_ROOT"))
+    {
+        qputenv("POKAVRO_ROOT", QFile::encodeName(TestEnv::root() + QLatin1Char('/') + name));
+        QDir().mkpath(QFileInfo(FixedPaths::settingsFile()).absolutePath());
+    }
+    ~OwnRoot() { qputenv("POKAVRO_ROOT", m_saved); }
+    OwnRoot(const OwnRoot&) = delete;
+    OwnRoot& operator=(const OwnRoot&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 // Every value of the settings, read the way the console reads them.
 void readEverything(QSettings& settings)
 {
@@ -79,7 +108,7 @@ private slots:
     {
         TestEnv::makeInstallationFolders();
         QDir folder = QFileInfo(FixedPaths::settingsFile()).dir();
-        for (const QString& file : folder.entryList({QStringLiteral("settings.ini*")}, QDir::Files))
+        for (const QString& file : folder.entryList({QStringLiteral("settings.ini*")}, QDir::Files | QDir::System))
             QVERIFY(folder.remove(file));
         m_told.clear();
         SettingsFile::setReporter([this](const QString& line) { m_told << line; });
@@ -213,6 +242,8 @@ private slots:
         QTest::newRow("full tmpfs") << int(FullDisk::Tmpfs) << 0;
         QTest::newRow("file size limit, room for a small file") << int(FullDisk::FileSizeLimit) << 100;
         QTest::newRow("tmpfs, room for a small file") << int(FullDisk::Tmpfs) << 4096;
+        QTest::newRow("full FAT") << int(FullDisk::Fat) << 0;
+        QTest::newRow("FAT, room for a small file") << int(FullDisk::Fat) << 4096;
     }
     void fullDiskKeepsTheFile()
     {
@@ -247,6 +278,160 @@ private slots:
         // Nothing is left beside it.
         QCOMPARE(QDir(folder).entryList({QStringLiteral("settings.ini*")}, QDir::Files | QDir::Hidden),
                  QStringList{"settings.ini"});
+    }
+
+    // A folder where no second name can be given to a file (FAT): the settings file is made there,
+    // and replaced whole.
+    void withoutHardLinks()
+    {
+        const QString folder = QFileInfo(FixedPaths::settingsFile()).absolutePath();
+        FullDisk fat(FullDisk::Fat, folder);
+        if (!fat.unavailable().isEmpty())
+            QSKIP(qPrintable(fat.unavailable()));
+        QVERIFY(!QFile::exists(FixedPaths::settingsFile()));
+        for (const float diam : {1.5f, 2.5f}) {
+            {
+                auto settings = SettingsFile::open();
+                QCOMPARE(settings->value("RateCalc/Diam", 0.5f).toFloat(), diam - 1.0f);
+                settings->setValue("RateCalc/Diam", diam);
+                settings->setValue("Gui/Speed", 3.75);
+            }
+            QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), diam);
+            QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
+        }
+        QVERIFY(m_told.isEmpty());
+    }
+
+    // A settings file reached through a symbolic link is written, and checked, where the link
+    // leads; the link stays a link. A disk there that takes no more keeps the file as it was.
+    void fileBehindALink_data()
+    {
+        FullDisk::addColumn();
+        FullDisk::addRows();
+    }
+    void fileBehindALink()
+    {
+        QFETCH(int, disk);
+        const QString link = FixedPaths::settingsFile();
+        const QString folder = TestEnv::root() + QStringLiteral("/card/settings");
+        const QString target = folder + QStringLiteral("/settings.ini");
+        const QList<quint16> ports = TestEnv::configureControllers();
+        const QByteArray before = readAll(link);
+        QVERIFY(QFile::remove(link));
+        FullDisk full(FullDisk::Kind(disk), folder);
+        if (!full.unavailable().isEmpty())
+            QSKIP(qPrintable(full.unavailable()));
+        writeFile(target, before);
+        // A chain: the installation's link names another link beside it, which leads to the card.
+        const QString middle = QFileInfo(link).absolutePath() + QStringLiteral("/settings-card.ini");
+        QFile::remove(middle);
+        QVERIFY(QFile::link(target, middle));
+        QVERIFY(::symlink("settings-card.ini", QFile::encodeName(link).constData()) == 0);
+        const auto write = [](float diam) { SettingsFile::open()->setValue("RateCalc/Diam", diam); };
+        const auto linksStand = [&] {
+            return QFileInfo(link).isSymLink() && QFileInfo(link).symLinkTarget() == middle
+                && QFileInfo(middle).isSymLink() && QFileInfo(middle).symLinkTarget() == target;
+        };
+
+        write(1.5f);
+        QVERIFY(linksStand());
+        const QByteArray written = readAll(target);
+        QVERIFY(written.contains("Diam"));
+        QVERIFY(written.contains("Network"));
+
+        full.fill();
+        write(2.5f);
+        QCOMPARE(readAll(target), written);
+        QCOMPARE(m_told, QStringList{kNotWritten});
+        QVERIFY(linksStand());
+        full.free();
+
+        write(3.5f);
+        QVERIFY(linksStand());
+        QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 3.5f);
+        QCOMPARE(SettingsFile::open()->value("Network/DriveTcpPort").toInt(), int(ports[0]));
+        QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
+        QCOMPARE(besideIt(QFileInfo(link).absolutePath()), QStringList{"settings.ini"});
+        QVERIFY(QFile::remove(middle));
+    }
+
+    // A damaged file behind a link is set aside where it lies; the link stays, and the next write
+    // makes a new file where it leads.
+    void damagedFileBehindALink()
+    {
+        const QString link = FixedPaths::settingsFile();
+        const QString folder = TestEnv::root() + QStringLiteral("/card/damaged");
+        const QString target = folder + QStringLiteral("/settings.ini");
+        QVERIFY(QDir().mkpath(folder));
+        QFile::remove(target + QStringLiteral(".bad"));
+        const QByteArray damaged = "[A]\nk=" + variantValue(streamed(QVariantMap{{"a", 1}})) + "\n";
+        writeFile(target, damaged);
+        QVERIFY(QFile::link(target, link));
+        {
+            auto settings = SettingsFile::open();
+            QVERIFY(settings->allKeys().isEmpty());
+            settings->setValue("RateCalc/Diam", 7.5f);
+        }
+        QCOMPARE(readAll(target + QStringLiteral(".bad")), damaged);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 7.5f);
+        QCOMPARE(m_told, QStringList{QStringLiteral("[W]Файл настроек /home/oper/bin/settings.ini повреждён: он "
+                                                    "сохранён как settings.ini.bad, используются настройки по умолчанию")});
+    }
+
+    // A settings file that cannot be read is never written over: the run goes on with defaults,
+    // keeps what it changes apart, and says so once.
+    void unreadableFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a folder") << "link to a folder";
+        QTest::newRow("loop of links") << "loop of links";
+        QTest::newRow("named pipe") << "named pipe";
+        QTest::newRow("no read permission") << "no read permission";
+    }
+    void unreadableFile()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("no read permission") && ::geteuid() == 0)
+            QSKIP("root reads any file");
+        OwnRoot own(QStringLiteral("unreadable/") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const QString path = FixedPaths::settingsFile();
+        const QString folder = QFileInfo(path).absolutePath();
+        const QByteArray stored = "[Network]\nDriveTcpPort=7001\n";
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("link to a folder")) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/elsewhere")));
+            QVERIFY(QFile::link(folder + QStringLiteral("/elsewhere"), path));
+        } else if (kind == QLatin1String("loop of links")) {
+            QVERIFY(QFile::link(folder + QStringLiteral("/settings.ini.loop"), path));
+            QVERIFY(QFile::link(path, folder + QStringLiteral("/settings.ini.loop")));
+        } else if (kind == QLatin1String("named pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            writeFile(path, stored);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+        const QStringList around = besideIt(folder);
+
+        for (const float diam : {1.5f, 2.5f}) {
+            auto settings = SettingsFile::open();
+            // The run's own changes are kept apart for it.
+            QCOMPARE(settings->value("Network/DriveTcpPort", -1).toInt(), diam == 1.5f ? -1 : 5190);
+            settings->setValue("RateCalc/Diam", diam);
+            settings->setValue("Network/DriveTcpPort", 5190);
+        }
+        QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 2.5f);
+        QCOMPARE(m_told, QStringList{QStringLiteral("[W]Файл настроек /home/oper/bin/settings.ini не удалось прочитать: "
+                                                    "используются настройки по умолчанию, изменения не сохранятся")});
+        QCOMPARE(besideIt(folder), around);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(path).isEmpty());
+        if (kind == QLatin1String("no read permission")) {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(readAll(path), stored);
+        }
     }
 
     // A value that is no finite number, or does not fit an int, reads as the default.

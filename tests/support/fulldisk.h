@@ -13,17 +13,21 @@
 //    Only as root: the mount is made in a mount namespace of the test's own thread, so nothing
 //    outside that thread sees it, and it is taken away again when the guard ends. Elsewhere the
 //    row is skipped.
+//  - "full FAT": a small FAT file system, as on a memory card, which makes no hard links and no
+//    symbolic links, mounted over the writer's folder in the same way (through FUSE: the tools
+//    "mkfs.vfat" and "fusefat"), and filled like the tmpfs. Only as root where FUSE and the tools
+//    are there; elsewhere the row is skipped.
 class FullDisk
 {
 public:
-    enum Kind { FileSizeLimit, Tmpfs };
+    enum Kind { FileSizeLimit, Tmpfs, Fat };
 
     // The column "disk" (a Kind) and a row for each kind, named after it with `prefix` before it.
     static void addColumn();
     static void addRows(const QString& prefix = QString());
 
-    // Tmpfs: mounts an empty tmpfs over `folder` (made when missing); the files the test wants
-    // there are put in after it. FileSizeLimit leaves the folder as it is.
+    // Tmpfs, Fat: mounts an empty file system over `folder` (made when missing); the files the
+    // test wants there are put in after it. FileSizeLimit leaves the folder as it is.
     FullDisk(Kind kind, const QString& folder);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;

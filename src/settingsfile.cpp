@@ -302,10 +302,17 @@ public:
     }
     ~KeptSettings() override;
 
-    // Every value this object holds becomes one it writes: what it writes is then the whole of
-    // the settings, whatever the copy holds by then.
+    // Every value of the settings becomes one this object writes: those it holds, and those of
+    // the file it lacks (with its copy gone it may have forgotten what it read). What it writes is
+    // then the whole of the settings, whatever the copy holds by then.
     void holdEverything()
     {
+        QSettings file(m_path, QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        for (const QString& key : file.allKeys()) {
+            if (!contains(key))
+                setValue(key, file.value(key));
+        }
         for (const QString& key : allKeys())
             setValue(key, value(key));
     }
@@ -328,7 +335,7 @@ private:
 KeptSettings::~KeptSettings()
 {
     const QString copy = fileName();
-    // No copy of an existing file (one could not be made again after a failed write): the write
+    // No copy of an existing file (none could be made again after a failed write): the write
     // must not start from an empty file.
     if (!QFileInfo::exists(copy) && QFileInfo::exists(m_path))
         holdEverything();
@@ -355,17 +362,13 @@ std::unique_ptr<QSettings> openKept(const QString& path, const QString& name)
 {
     int& count = openOnCopy()[path];
     // A copy left by a run that ended without removing it is not the file.
-    const bool copied = count > 0 || resetCopy(path);
+    const bool copied = (count > 0 && QFileInfo::exists(copyOf(path))) || resetCopy(path);
     ++count;
     auto settings = std::make_unique<KeptSettings>(path, name);
-    if (!copied) {
-        // Not even a copy could be made (a full disk without hard links): the values are taken
-        // from the file itself, which is only read.
-        QSettings file(path, QSettings::IniFormat);
-        file.setIniCodec("UTF-8");
-        for (const QString& key : file.allKeys())
-            settings->setValue(key, file.value(key));
-    }
+    // Not even a copy could be made (a full disk without hard links): the values come from the
+    // file itself, which is only read.
+    if (!copied)
+        settings->holdEverything();
     return settings;
 }
 

@@ -302,6 +302,43 @@ private slots:
         QVERIFY(m_told.isEmpty());
     }
 
+    // A full disk without hard links: no copy of the file can be made at all. The values still
+    // come from the file, screens open meanwhile see them, and what is written once there is room
+    // again holds every one of them.
+    void noCopyPossible()
+    {
+        const QString folder = QFileInfo(FixedPaths::settingsFile()).absolutePath();
+        FullDisk fat(FullDisk::Fat, folder);
+        if (!fat.unavailable().isEmpty())
+            QSKIP(qPrintable(fat.unavailable()));
+        const QList<quint16> ports = TestEnv::configureControllers();
+        const QByteArray before = readAll(FixedPaths::settingsFile());
+        fat.fill();
+        auto first = SettingsFile::open();
+        QCOMPARE(first->value("Network/DriveTcpPort").toInt(), int(ports[0]));
+        auto second = SettingsFile::open();
+        first->setValue("RateCalc/Diam", 1.5f);
+        first.reset();
+        QCOMPARE(readAll(FixedPaths::settingsFile()), before);
+        QCOMPARE(m_told, QStringList{kNotWritten});
+        auto third = SettingsFile::open();
+        QCOMPARE(third->value("Network/KvkUdpPort").toInt(), int(ports[5]));
+        fat.free();
+        third->setValue("Gui/Speed", 3.75);
+        third.reset();
+        second.reset();
+        auto settings = SettingsFile::open();
+        for (int i = 0; i < ports.size(); ++i)
+            QCOMPARE(settings->value(QStringLiteral("Network/%1%2Port")
+                                         .arg(QStringList{"Drive", "Kvs", "Kvk"}[i / 2], i % 2 ? "Udp" : "Tcp"))
+                         .toInt(),
+                     int(ports[i]));
+        QCOMPARE(settings->value("Gui/Speed").toDouble(), 3.75);
+        QCOMPARE(settings->value("RateCalc/Diam").toFloat(), 1.5f);
+        settings.reset();
+        QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
+    }
+
     // A settings file reached through a symbolic link is written, and checked, where the link
     // leads; the link stays a link. A disk there that takes no more keeps the file as it was.
     void fileBehindALink_data()

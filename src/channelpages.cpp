@@ -3,6 +3,7 @@
 // recorded in a weld passport.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -50,6 +51,15 @@ ProgramPage* CONTOUR::pageOf(const QPlainTextEdit* edit) const
     return nullptr;
 }
 
+QString CONTOUR::pageReading(const ProgramPage* page) const
+{
+    if (!page || !page->loading())
+        return QString();
+    const int channel = int(std::find(std::begin(m_pages), std::end(m_pages), page) - std::begin(m_pages)) + 1;
+    return QStringLiteral("идёт загрузка программы канала %1 из файла %2")
+        .arg(QString::number(channel), QFileInfo(page->loadingFile()).fileName());
+}
+
 QString CONTOUR::pageProgram(int channel) const
 {
     return m_pages[std::clamp(channel, 1, 3) - 1]->text();
@@ -82,9 +92,22 @@ bool CONTOUR::loadFile(const QString& name, const QString& path, QLabel* label, 
     return true;
 }
 
+bool CONTOUR::saveRefused(const ProgramPage* page)
+{
+    // What the page holds now would be kept under a name it is about to leave, maybe over the
+    // very file being read.
+    const QString reading = pageReading(page);
+    if (reading.isEmpty())
+        return false;
+    warn(QStringLiteral("Программа ЧПУ не сохранена: ") + reading);
+    return true;
+}
+
 bool CONTOUR::saveFile(const QString& name, const QString& path, QLabel* label, QPlainTextEdit* edit)
 {
     const ProgramPage* page = pageOf(edit);
+    if (saveRefused(page))
+        return false;
     const QString program = page ? page->text() : edit->toPlainText();
     // The operator's program stays whole until the new one is: written beside it and renamed over
     // it, in place only where the folder takes no new file.
@@ -104,6 +127,9 @@ void CONTOUR::programDialog(int channel, bool open)
                      .arg(channel),
                  false);
     const ChannelPage page = channelPage(channel);
+    // Refused at once, before a name is chosen for what the page is about to replace.
+    if (!open && saveRefused(page.page))
+        return;
     FileManager dialog(open ? page.open : page.save, s_prgDir + QStringLiteral("ch%1/").arg(channel), kSuffix, open);
     if (dialog.exec() != 1)
         return;

@@ -162,7 +162,8 @@ public:
     // the GUI thread and shown, with its name on `label` and a line, once it is there. False, with
     // the page as it was, when it cannot be opened or is longer than a page shows.
     bool loadFile(const QString& name, const QString& path, QLabel* label, QPlainTextEdit* edit);
-    // Writes the page's text to path + ".npg"; false when it cannot be written.
+    // Writes the page's text to path + ".npg"; false when it cannot be written, or while the page
+    // is still reading a file (a "[W]" line says so).
     bool saveFile(const QString& name, const QString& path, QLabel* label, QPlainTextEdit* edit);
     // The program of a channel's page (1 to 3), also while a long one is still being shown.
     QString pageProgram(int channel) const;
@@ -327,6 +328,11 @@ private:
     };
     ChannelPage channelPage(int channel);
     ProgramPage* pageOf(const QPlainTextEdit* edit) const;
+    // Why a page's program is not the operator's to run or keep yet, or empty: the file the page
+    // is reading will replace it.
+    QString pageReading(const ProgramPage* page) const;
+    // A page reading a file is not saved: a "[W]" line says why.
+    bool saveRefused(const ProgramPage* page);
     // The file dialog of a channel page's open or save button.
     void programDialog(int channel, bool open);
     void runProgram(int channel);

@@ -168,9 +168,14 @@ QString CONTOUR::startRefusal(Start what, const ContourSnapshot& program, const 
 
     if (starting())
         return prefix + QStringLiteral("идёт пуск программ");
+    const bool pageRun = what == Start::Channel1 || what == Start::Channel2 || what == Start::Channel3;
     // A channel page's program is no part of the contour.
-    if (opening() && what != Start::Channel1 && what != Start::Channel2 && what != Start::Channel3)
+    if (opening() && !pageRun)
         return prefix + QStringLiteral("идёт загрузка контура");
+    // The file the page is reading replaces what it holds: that would not be what ran.
+    const QString reading = pageRun ? pageReading(m_pages[channels.first() - 1]) : QString();
+    if (!reading.isEmpty())
+        return prefix + reading;
     // As the controller reported it last: while its state is unknown it may still run any of
     // them, and without drive power it runs no program.
     DriveReadiness drive;

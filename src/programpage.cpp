@@ -18,6 +18,7 @@ void ProgramPage::load(const QString& file, std::function<void(bool)> done)
 {
     dropLoading();
     m_loading = new QFutureWatcher<Read>(this);
+    m_loadingFile = file;
     connect(m_loading, &QFutureWatcherBase::finished, this, [this, done = std::move(done)] {
         const Read read = m_loading->result();
         dropLoading();
@@ -51,6 +52,7 @@ void ProgramPage::dropLoading()
         m_loading->deleteLater();
     }
     m_loading = nullptr;
+    m_loadingFile.clear();
 }
 
 bool ProgramPage::longerThan(qint64 bytes) const

@@ -37,6 +37,8 @@ public:
     void load(const QString& file, std::function<void(bool)> done);
     // A file is being read.
     bool loading() const { return m_loading != nullptr; }
+    // The file being read (as given to load()), or empty.
+    QString loadingFile() const { return m_loadingFile; }
     // Whether the page's program is longer than `bytes` in UTF-8 (measured without copying a
     // document that is clearly longer).
     bool longerThan(qint64 bytes) const;
@@ -63,4 +65,5 @@ private:
         QString program;
     };
     QFutureWatcher<Read>* m_loading = nullptr;
+    QString m_loadingFile;
 };

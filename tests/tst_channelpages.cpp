@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextCodec>
@@ -17,6 +18,7 @@
 #include "fixedpaths.h"
 #include "fulldisk.h"
 #include "gui.h"
+#include "loglist.h"
 #include "modaldriver.h"
 #include "programpage.h"
 #include "readonlyfolder.h"
@@ -46,6 +48,19 @@ int passportCount()
     return QDir(FixedPaths::passportDir()).entryList(QDir::Files).size();
 }
 
+// Saves a channel page through its save button over the program `name` of its folder.
+void saveOver(QPushButton* save, const QString& name)
+{
+    ModalDriver driver;
+    driver.next("FileManager", [name](ModalDialog& d) {
+        d.clickItem("listWidget_prog", name);
+        d.click("pbSave");
+    });
+    driver.next("Confirm", [](ModalDialog& d) { d.click("pbYes"); });
+    save->click();
+    QVERIFY(driver.done());
+}
+
 }  // namespace
 
 class TestChannelPages : public QObject
@@ -57,6 +72,9 @@ private slots:
     {
         TestEnv::makeInstallationFolders();
         QDir(FixedPaths::passportDir()).removeRecursively();
+        // No run file of a test before.
+        for (const char* file : {"/programs/_temp.npg", "/programs/_temp2.npg", "/programs/_temp3.npg"})
+            QFile::remove(FixedPaths::local(QString::fromLatin1(file)));
     }
 
     // Each run button writes its page, unchanged, into its run file and starts it; only channel
@@ -164,16 +182,7 @@ private slots:
         QCOMPARE(console.commandTexts(0), QStringList());
         QCOMPARE(readFile(QStringLiteral("/programs/_temp3.npg")), QByteArray("<no file>"));
 
-        {
-            ModalDriver driver;
-            driver.next("FileManager", [](ModalDialog& d) {
-                d.clickItem("listWidget_prog", QStringLiteral("kept"));
-                d.click("pbSave");
-            });
-            driver.next("Confirm", [](ModalDialog& d) { d.click("pbYes"); });
-            c->pbPrgSave_2->click();
-            QVERIFY(driver.done());
-        }
+        saveOver(c->pbPrgSave_2, QStringLiteral("kept"));
         QCOMPARE(readFile(QStringLiteral("/programs/ch2/kept.npg")), QByteArray("N1 $2\nN2 M30"));
         QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'Пуск программы' панели 'Канал 2'",
                                                "[I]Нажата кнопка 'Пуск программы' панели 'Канал 3'",
@@ -270,6 +279,94 @@ private slots:
         QCOMPARE(c.teGcode_2->toPlainText(), QStringLiteral("changed"));
         QCOMPARE(c.lbProgName2->text(), QStringLiteral("before"));
         QCOMPARE(texts(messages), QStringList{"[I]Нажата кнопка 'Загрузить программу ЧПУ' панели 'Канал 2'"});
+    }
+
+    // A page reading a file holds, until the file is there, the program it is about to leave:
+    // that is neither run (the controller would run the old program while the page then shows the
+    // new one) nor kept (under the name being opened it would replace that file with the old
+    // page). One line says why, naming the channel and the file read last (a newer open replaces
+    // an older one); the controller and the files are left alone. Once the page holds the file,
+    // both work. The presses come in the same turn of the event loop as the open: the read is
+    // still under way however fast the machine is.
+    void refusedWhileReading_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::newRow("channel 1") << 1;
+        QTest::newRow("channel 2") << 2;
+        QTest::newRow("channel 3") << 3;
+    }
+    void refusedWhileReading()
+    {
+        QFETCH(int, channel);
+        EditorConsole console;
+        QVERIFY(console.start());
+        CONTOUR* c = console.contour();
+        const struct {
+            QPushButton* run;
+            QPushButton* save;
+            QLabel* label;
+            QPlainTextEdit* page;
+        } pages[] = {{c->pbRun, c->pbPrgSave_1, c->lbProgName1, c->teGcode},
+                     {c->pbRun_2, c->pbPrgSave_2, c->lbProgName2, c->teGcode_2},
+                     {c->pbRun_3, c->pbPrgSave_3, c->lbProgName3, c->teGcode_3}};
+        const auto& p = pages[channel - 1];
+        // A kept program of the most a controller runs.
+        const QByteArray line = "N10 G90 G01 x=10.00 y=20.00 z=30.00 F600.000\n";
+        const QByteArray kept = line.repeated(int(WeldProgram::kMaxProgramBytes / line.size()));
+        const QString folder = QStringLiteral("/programs/ch%1/").arg(channel);
+        writeFile(folder + QStringLiteral("kept.npg"), kept);
+        writeFile(folder + QStringLiteral("other.npg"), "N1 M30\n");
+        const QString runFile = channel == 1 ? QStringLiteral("/programs/_temp.npg")
+                                             : QStringLiteral("/programs/_temp%1.npg").arg(channel);
+        const auto open = [&](const QString& name) { return c->loadFile(name, folder + name, p.label, p.page); };
+        p.page->setPlainText(QStringLiteral("N1 $%1\nN2 M30").arg(channel));
+        QSignalSpy messages(c, &CONTOUR::message);
+
+        QVERIFY(open(QStringLiteral("other")));
+        QVERIFY(open(QStringLiteral("kept")));
+        p.run->click();
+        QVERIFY(!c->saveFile(QStringLiteral("kept"), folder + QStringLiteral("kept"), p.label, p.page));
+        {
+            // No file dialog comes up (one that did would be closed, failing the test).
+            ModalDriver noDialog(2000);
+            p.save->click();
+        }
+        const QString reading = QStringLiteral("идёт загрузка программы канала %1 из файла kept.npg").arg(channel);
+        const QString runRefused = QStringLiteral("[A]Пуск невозможен: ") + reading;
+        const QString saveRefused = QStringLiteral("[W]Программа ЧПУ не сохранена: ") + reading;
+        QCOMPARE(texts(messages),
+                 (QStringList{QStringLiteral("[I]Нажата кнопка 'Пуск программы' панели 'Канал %1'").arg(channel),
+                              runRefused, saveRefused,
+                              QStringLiteral("[I]Нажата кнопка 'Сохранить программу ЧПУ' панели 'Канал %1'").arg(channel),
+                              saveRefused}));
+        for (int refusal : {1, 2, 4})
+            QVERIFY(messages.at(refusal).at(1).toBool());
+        QCOMPARE(readFile(folder + QStringLiteral("kept.npg")), kept);
+        QCOMPARE(readFile(runFile), QByteArray("<no file>"));
+        QCOMPARE(console.commandTexts(0), QStringList());
+
+        // The refusals stand whole in the message list.
+        console.gui()->showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(console.gui()));
+        const QListWidget* list = console.gui()->lwLog;
+        for (const QString& refusal : {runRefused, saveRefused}) {
+            QTRY_VERIFY(LogList::rowOf(list, refusal) >= 0);
+            const QString cut = LogList::cut(list, LogList::rowOf(list, refusal));
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(p.label->text(), QStringLiteral("kept"), 10000);
+        QCOMPARE(texts(messages).mid(5), QStringList{"[I]Выполнена загрузка программы ЧПУ из файла kept.npg"});
+        messages.clear();
+        p.run->click();
+        QCOMPARE(readFile(runFile), kept);
+        QCOMPARE(console.commandTexts(1), QStringList{QStringLiteral("EXEC_%1(%2)").arg(channel).arg(runFile)});
+        QVERIFY(QFile::remove(FixedPaths::local(folder + QStringLiteral("kept.npg"))));
+        writeFile(folder + QStringLiteral("kept.npg"), "N1 M30\n");
+        saveOver(p.save, QStringLiteral("kept"));
+        QCOMPARE(readFile(folder + QStringLiteral("kept.npg")), kept);
+        QCOMPARE(texts(messages).last(), QStringLiteral("[I]Программа ЧПУ сохранена в файле kept.npg"));
+        QCOMPARE(passportCount(), channel == 1 ? 1 : 0);
     }
 
     // A program longer than the controller holds (2 MB) is opened and shown a piece at a time, but

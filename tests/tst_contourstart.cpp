@@ -26,6 +26,7 @@
 #include "editorconsole.h"
 #include "fixedpaths.h"
 #include "gui.h"
+#include "loglist.h"
 #include "modaldriver.h"
 #include "programpage.h"
 #include "readonlyfolder.h"
@@ -878,9 +879,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return list->count() && list->item(list->count() - 1)->text().endsWith(
                                                                   awayLine(away).mid(3)); },
                                 3000));
-        const int textWidth = list->fontMetrics().horizontalAdvance(list->item(list->count() - 1)->text());
-        QVERIFY2(textWidth + list->iconSize().width() + 16 <= list->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 px of text in a row of %2 px").arg(textWidth).arg(list->viewport()->width())));
+        const QString cut = LogList::cut(list, list->count() - 1);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QCOMPARE(commandTexts(0), QStringList());
         for (int channel = 1; channel <= 3; ++channel)
             QCOMPARE(programFile(channel), QByteArray("<missing>"));

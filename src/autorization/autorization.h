@@ -141,7 +141,8 @@ public:
     // Replaces the users file with the users held now that it stores (storesUser()), atomically;
     // a write that does not reach the disk whole keeps the old file and shows the box. When the
     // last read was not clean, the file is first kept as it was in a copy of its own: its name
-    // with ".bak" appended, or ".bak.2", ".bak.3" ... where that is taken.
+    // with ".bak" appended, or ".bak.2", ".bak.3" ... where that is taken. When every such name
+    // is taken, the old file stays as it was and the box names the copies to clear.
     void writeUsers();
     // Adds a user and writes the users file at once, so that no crash or power loss can lose it.
     AbstractUser* addUser(const QString& login, const QString& name, const QByteArray& hash,

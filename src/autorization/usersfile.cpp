@@ -83,7 +83,15 @@ QString AbstractManager::shownFileName() const
 
 void AbstractManager::showFileBox(const QString& text) const
 {
-    MessageBox::critical(m_dialogParent, kBoxTitle, text);
+    if (m_fileFailureReport)
+        m_fileFailureReport(text);
+    else
+        MessageBox::critical(m_dialogParent, kBoxTitle, text);
+}
+
+void AbstractManager::setFileFailureReport(std::function<void(const QString&)> report)
+{
+    m_fileFailureReport = std::move(report);
 }
 
 void AbstractManager::readUsers()

@@ -184,6 +184,7 @@ Gui::~Gui()
 
     saveIni();
     SettingsFile::setReporter({});
+    // Its write of the users file may still have a line for the log (an exit by signal).
     delete m_userManager;
     m_userManager = nullptr;
     m_logFile.close();
@@ -257,6 +258,10 @@ void Gui::on_actExit_triggered() { leave(QStringLiteral("по комбинаци
 void Gui::leaveBySignal(int signalNumber)
 {
     // Dialogs open now end with the event loop, as if cancelled: nothing they ask is answered.
+    // Nobody is there to answer a box either: what the users file cannot take at the exit goes
+    // to the operator log, which closes only after the user manager has gone.
+    m_userManager->setFileFailureReport(
+        [this](const QString& text) { prgMessage(QStringLiteral("[W]") + text, true); });
     leave(QStringLiteral("по сигналу ") + ExitSignals::name(signalNumber));
 }
 

@@ -153,7 +153,8 @@ public slots:
     void on_pbCloseProgram_clicked();
     void on_actExit_triggered();
     // A signal that ends programs (a shutdown, a closed terminal, Ctrl+C; ExitSignals): the
-    // program is left as by the exit button once it is confirmed, without asking.
+    // program is left as by the exit button once it is confirmed, without asking; what the exit
+    // cannot write is logged as "[W]" lines, not shown in boxes.
     void leaveBySignal(int signalNumber);
     void on_sbShutdown_clicked();
     void onSystemShutdown();

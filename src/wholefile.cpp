@@ -57,3 +57,8 @@ QString freeCopyName(const QString& base)
     }
     return QString();
 }
+
+QString lastCopyName(const QString& base)
+{
+    return base + QStringLiteral(".%1").arg(kMaxCopies);
+}

@@ -30,3 +30,6 @@ bool makeFolderOf(const QString& localPath);
 // The name of a further copy kept beside a file, never one that is there already: `base`, then
 // `base` + ".2", ".3" ... up to ".99"; empty when all of them are taken.
 QString freeCopyName(const QString& base);
+
+// The last name that freeCopyName() tries: `base` + ".99".
+QString lastCopyName(const QString& base);

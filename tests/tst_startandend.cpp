@@ -87,6 +87,36 @@ QString exitLine(int signalNumber)
 // A users file with no user of its own: the console starts without a box.
 const QByteArray kUsers = QByteArray::fromHex("a0f40000");
 
+// A users file that counts a user it does not hold: the console starts without a box, but keeps
+// the file aside before it replaces it.
+const QByteArray kUncleanUsers = QByteArray::fromHex("a0f40100");
+
+// The copies of the users file kept beside it.
+QStringList usersCopies()
+{
+    QStringList copies;
+    for (int n = 1; n <= 99; ++n)
+        copies << FixedPaths::usersFile() + QStringLiteral(".bak") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
+    return copies;
+}
+
+// The unclean users file with every name of a copy taken: the exit cannot write it.
+bool usersWithoutRoomForACopy()
+{
+    if (!writeFile(FixedPaths::usersFile(), kUncleanUsers))
+        return false;
+    for (const QString& copy : usersCopies()) {
+        if (!writeFile(copy, "an earlier copy"))
+            return false;
+    }
+    return true;
+}
+
+const QString kNoRoomForACopy = QStringLiteral(
+    "Файл \"/home/oper/bin/users.bin\" прочитан не полностью, и для ещё одной его копии нет места: заняты все "
+    "имена копий от users.bin.bak до users.bin.bak.99 в той же папке. Пользователи не записаны, файл оставлен "
+    "как был; удалите или перенесите эти копии.");
+
 // The signal at its default disposition while this lives, should this process have been started
 // to ignore it (under nohup, or as a background job of a script): the console under test then
 // takes it as one started from a terminal does. The ignoring is put back after.
@@ -124,6 +154,9 @@ protected:
             ::signal(signalNumber, SIG_DFL);  // async-signal-safe, as the child needs
     }
 };
+
+// The users file a start finds.
+enum class Users { Present, Missing, NoRoomForACopy };
 
 struct UsersCase {
     const char* name;
@@ -203,7 +236,12 @@ class TestStartAndEnd : public QObject
     }
 
 private slots:
-    void init() { m_ports = TestEnv::prepareConsole(); }
+    void init()
+    {
+        m_ports = TestEnv::prepareConsole();
+        for (const QString& copy : usersCopies())
+            QFile::remove(copy);
+    }
 
     // However the start goes (a first start without users, a damaged users file), the operator
     // log holds what a plain start logs: the first state of every vacuum element, and the first
@@ -251,7 +289,9 @@ private slots:
     // A signal that ends programs ends the running console as its exit button does, without
     // asking: the exit button's own question, open at that moment, stays unanswered; the exit
     // line is logged once (more signals while the program ends change nothing); the power stays
-    // on; and what the operator set is kept: the speeds, the weld speed, the contour.
+    // on; and what the operator set is kept: the speeds, the weld speed, the contour. What it
+    // cannot keep (a users file without room for its copy) is the log's last line, never a box
+    // that nobody would close.
     void runningConsoleEndsOnSignal_data()
     {
         QTest::addColumn<int>("signalNumber");
@@ -267,7 +307,7 @@ private slots:
         QVERIFY(QDir().mkpath(FixedPaths::logDir()));
         const QString contourFile = CONTOUR::contourFolder() + QStringLiteral("contour.save");
         QVERIFY(writeFile(contourFile, kContour));
-        QVERIFY(writeFile(FixedPaths::usersFile(), kUsers));
+        QVERIFY(usersWithoutRoomForACopy());
         RecordingRunner runner;
         RecordingBoxes boxes;
         const NotIgnored asFromATerminal(signalNumber);
@@ -308,30 +348,77 @@ private slots:
         const QStringList lines = OperatorLines(logFile).all();
         QCOMPARE(lines.count(exitLine(signalNumber)), 1);
         QVERIFY(lines.indexOf(QStringLiteral("[I]Контур сохранён в файле contour.save")) > lines.indexOf(exitLine(signalNumber)));
+        QCOMPARE(lines.constLast(), QStringLiteral("[W]") + kNoRoomForACopy);
+        QCOMPARE(readFile(FixedPaths::usersFile()), kUncleanUsers);
+    }
+
+    // The operator's own exit keeps the box about what the users file cannot take: someone is
+    // there to read it.
+    void operatorExitShowsWhatTheUsersFileCannotTake_data()
+    {
+        QTest::addColumn<bool>("button");  // the exit button, else Ctrl+Q
+        QTest::newRow("exit button") << true;
+        QTest::newRow("Ctrl+Q") << false;
+    }
+    void operatorExitShowsWhatTheUsersFileCannotTake()
+    {
+        QFETCH(bool, button);
+        QVERIFY(QDir(FixedPaths::logDir()).removeRecursively());
+        QVERIFY(QDir().mkpath(FixedPaths::logDir()));
+        QVERIFY(usersWithoutRoomForACopy());
+        RecordingBoxes boxes;
+        QString logFile;
+        {
+            Gui gui;
+            logFile = gui.operatorLog().fileName();
+            gui.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&gui));
+            ModalDriver driver;
+            if (button)
+                driver.next(QStringLiteral("Confirm"), [](ModalDialog& d) { d.click(QStringLiteral("pbYes")); });
+            QCOMPARE(TestEnv::runLoop([&gui, button] {
+                         if (button)
+                             QTest::mouseClick(gui.pbCloseProgram, Qt::LeftButton);
+                         else
+                             gui.actExit->trigger();
+                     }),
+                     0);
+            QVERIFY(driver.done());
+            QVERIFY(boxes.boxes.isEmpty());
+        }
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Система авторизации"));
+        QCOMPARE(boxes.boxes[0].text, kNoRoomForACopy);
+        QVERIFY(OperatorLines(logFile).all().filter(QStringLiteral("users.bin")).isEmpty());
+        QCOMPARE(readFile(FixedPaths::usersFile()), kUncleanUsers);
     }
 
 #ifdef POKAVRO_BINARY
     // The program itself, ended by a signal as a shutdown, a closed terminal or Ctrl+C end it:
     // whether the login or the box about a missing users file waits, it logs its exit, writes
-    // its settings, the contour and the users file, and ends normally with 0. It never asks to
-    // switch the power off. Started to outlive its terminal (nohup), it does.
+    // its settings, the contour and the users file, and ends normally with 0; a users file it
+    // cannot write is said in the log, not in a box. It never asks to switch the power off.
+    // Started to outlive its terminal (nohup), it does.
     void programEndsOnSignal_data()
     {
         QTest::addColumn<int>("signalNumber");
-        QTest::addColumn<bool>("usersFile");
+        QTest::addColumn<int>("users");  // Users
         QTest::addColumn<int>("times");
         QTest::addColumn<bool>("nohup");
-        QTest::newRow("SIGTERM at the login") << int(SIGTERM) << true << 1 << false;
-        QTest::newRow("SIGHUP at the login") << int(SIGHUP) << true << 1 << false;
-        QTest::newRow("SIGINT at the login") << int(SIGINT) << true << 1 << false;
-        QTest::newRow("SIGTERM twice") << int(SIGTERM) << true << 2 << false;
-        QTest::newRow("SIGTERM over the users file's box") << int(SIGTERM) << false << 1 << false;
-        QTest::newRow("SIGHUP ignored under nohup, then SIGTERM") << int(SIGTERM) << true << 1 << true;
+        QTest::newRow("SIGTERM at the login") << int(SIGTERM) << int(Users::Present) << 1 << false;
+        QTest::newRow("SIGHUP at the login") << int(SIGHUP) << int(Users::Present) << 1 << false;
+        QTest::newRow("SIGINT at the login") << int(SIGINT) << int(Users::Present) << 1 << false;
+        QTest::newRow("SIGTERM twice") << int(SIGTERM) << int(Users::Present) << 2 << false;
+        QTest::newRow("SIGTERM over the users file's box") << int(SIGTERM) << int(Users::Missing) << 1 << false;
+        QTest::newRow("SIGTERM, users file without room for a copy")
+            << int(SIGTERM) << int(Users::NoRoomForACopy) << 1 << false;
+        QTest::newRow("SIGHUP ignored under nohup, then SIGTERM") << int(SIGTERM) << int(Users::Present) << 1 << true;
     }
     void programEndsOnSignal()
     {
         QFETCH(int, signalNumber);
-        QFETCH(bool, usersFile);
+        QFETCH(int, users);
         QFETCH(int, times);
         QFETCH(bool, nohup);
         const QString nohupProgram = QStandardPaths::findExecutable(QStringLiteral("nohup"));
@@ -340,8 +427,10 @@ private slots:
         QVERIFY(QDir(FixedPaths::logDir()).removeRecursively());
         QVERIFY(QDir().mkpath(FixedPaths::logDir()));
         QFile::remove(FixedPaths::usersFile());
-        if (usersFile)
+        if (users == int(Users::Present))
             QVERIFY(writeFile(FixedPaths::usersFile(), kUsers));
+        else if (users == int(Users::NoRoomForACopy))
+            QVERIFY(usersWithoutRoomForACopy());
         const QString contourFile = FixedPaths::local(QFileInfo(QStringLiteral(POKAVRO_BINARY)).absolutePath()
                                                       + QStringLiteral("/contours/contour.save"));
         QVERIFY(writeFile(contourFile, kContour));
@@ -392,7 +481,13 @@ private slots:
         QVERIFY(settings.contains(QStringLiteral("speedLX")));
         QVERIFY(settings.contains(QStringLiteral("Contour/weldSpeed")));
         QVERIFY(readFile(contourFile).startsWith("contour\nXYZ\n"));
-        QVERIFY(QFile::exists(FixedPaths::usersFile()));
+        if (users == int(Users::NoRoomForACopy)) {
+            // Said in the log, as the last of its lines, where a box would have waited.
+            QCOMPARE(lines.constLast(), QStringLiteral("[W]") + kNoRoomForACopy);
+            QCOMPARE(readFile(FixedPaths::usersFile()), kUncleanUsers);
+        } else {
+            QVERIFY(QFile::exists(FixedPaths::usersFile()));
+        }
     }
 #endif
 };

@@ -23,6 +23,10 @@ namespace {
 const QString kFileBoxTitle = QStringLiteral("Система авторизации");
 const QString kNotFound = QStringLiteral("Файл \"/home/oper/bin/users.bin\" не найден");
 const QString kFileError = QStringLiteral("Ошибка чтения файла \"/home/oper/bin/users.bin\"");
+const QString kNoRoomForACopy = QStringLiteral(
+    "Файл \"/home/oper/bin/users.bin\" прочитан не полностью, и для ещё одной его копии нет места: заняты все "
+    "имена копий от users.bin.bak до users.bin.bak.99 в той же папке. Пользователи не записаны, файл оставлен "
+    "как был; удалите или перенесите эти копии.");
 
 QString userError(const QString& login)
 {
@@ -117,6 +121,15 @@ QStringList boxTexts(const RecordingBoxes& recorder, QMessageBox::Icon icon, con
 
 const QString kBackup = QStringLiteral(".bak");
 
+// The copies of the users file kept beside it, files and folders alike.
+void removeCopies()
+{
+    const QDir folder = QFileInfo(FixedPaths::usersFile()).dir();
+    for (const QString& copy : folder.entryList({QStringLiteral("users.bin.bak*")}, QDir::AllEntries | QDir::NoDotAndDotDot))
+        QVERIFY(QFileInfo(folder.filePath(copy)).isDir() ? QDir(folder.filePath(copy)).removeRecursively()
+                                                           : QFile::remove(folder.filePath(copy)));
+}
+
 }  // namespace
 
 class TestUsers : public QObject
@@ -129,10 +142,7 @@ private slots:
     void init()
     {
         QFile::remove(FixedPaths::usersFile());
-        const QDir folder = QFileInfo(FixedPaths::usersFile()).dir();
-        for (const QString& copy : folder.entryList({QStringLiteral("users.bin.bak*")}, QDir::AllEntries | QDir::NoDotAndDotDot))
-            QVERIFY(QFileInfo(folder.filePath(copy)).isDir() ? QDir(folder.filePath(copy)).removeRecursively()
-                                                               : QFile::remove(folder.filePath(copy)));
+        removeCopies();
     }
 
     void groupsAndBuiltInUser()
@@ -463,23 +473,37 @@ private slots:
         QVERIFY(QDir().rename(aside, folder));
     }
 
-    // When the file cannot be kept aside (every name of a copy is taken), the old file stays
-    // untouched.
-    void noBackupNoWrite()
+    // When the file cannot be kept aside (every name of a copy is taken, by files and folders
+    // alike), the box says so and names the copies to clear; the old file stays untouched and the
+    // users stay held. Once the copies are cleared, the next write keeps the file aside and writes
+    // every user.
+    void noRoomForACopy()
     {
-        const QByteArray bytes = fileHeader(2) + recordOf("ivan");
+        const QByteArray bytes = fileHeader(2) + recordOf("ivan");  // counts a user it lacks
         writeAll(FixedPaths::usersFile(), bytes);
-        for (int n = 1; n <= 99; ++n)  // folders in their way
-            QVERIFY(QDir().mkpath(FixedPaths::usersFile() + kBackup + (n > 1 ? QStringLiteral(".%1").arg(n) : QString())));
-        RecordingBoxes recorder;
-        {
-            auto manager = makeManager();
-            manager->readUsers();
-            QCOMPARE(fileLogins(*manager), QStringList{"ivan"});
+        for (int n = 1; n <= 99; ++n) {
+            const QString copy = FixedPaths::usersFile() + kBackup + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
+            if (n == 50)
+                QVERIFY(QDir().mkpath(copy));
+            else
+                writeAll(copy, "an earlier copy");
         }
-        QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle),
-                 QStringList{QStringLiteral("Файл \"/home/oper/bin/users.bin.bak\" не найден")});
+        RecordingBoxes recorder;
+        auto manager = makeManager();
+        manager->readUsers();
+        QVERIFY(recorder.boxes.isEmpty());
+        manager->addUser("petr", "Пётр", md5("1234"), manager->groups()[2]);
+        QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle), QStringList{kNoRoomForACopy});
         QCOMPARE(readAll(FixedPaths::usersFile()), bytes);
+        QCOMPARE(fileLogins(*manager), (QStringList{"ivan", "petr"}));
+
+        removeCopies();
+        manager->writeUsers();
+        QCOMPARE(recorder.boxes.size(), 1);
+        QCOMPARE(readAll(FixedPaths::usersFile() + kBackup), bytes);
+        auto later = makeManager();
+        later->readUsers();
+        QCOMPARE(fileLogins(*later), (QStringList{"ivan", "petr"}));
     }
 
     // Every file that was not read whole gets a copy of its own: an earlier copy may hold the

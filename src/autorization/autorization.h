@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -141,8 +143,13 @@ public:
     // Replaces the users file with the users held now that it stores (storesUser()), atomically;
     // a write that does not reach the disk whole keeps the old file and shows the box. When the
     // last read was not clean, the file is first kept as it was in a copy of its own: its name
-    // with ".bak" appended, or ".bak.2", ".bak.3" ... where that is taken.
+    // with ".bak" appended, or ".bak.2", ".bak.3" ... where that is taken. When every such name
+    // is taken, the old file stays as it was and the box names the copies to clear.
     void writeUsers();
+    // Where the failures of the users file go: by default the boxes above; a function set here
+    // takes each box's text instead, for when nobody is there to press Ok (an exit by signal).
+    // An empty function: boxes again.
+    void setFileFailureReport(std::function<void(const QString&)> report);
     // Adds a user and writes the users file at once, so that no crash or power loss can lose it.
     AbstractUser* addUser(const QString& login, const QString& name, const QByteArray& hash,
                           AbstractUserGroup* group);
@@ -181,6 +188,7 @@ private:
     QList<AbstractUserGroup*> m_groups;
     // True only after a read that took every record of an existing file, or found none.
     bool m_lastReadClean = false;
+    std::function<void(const QString&)> m_fileFailureReport;  // empty: boxes
 };
 
 class Manager : public AbstractManager

@@ -29,6 +29,17 @@ QString notFoundText(const QString& file)
     return QStringLiteral("Файл ") + quoted(file) + QStringLiteral(" не найден");
 }
 
+// Every name of a copy of the file is taken: the file stays as it was, and the operator is told
+// which copies to clear (names as the installation knows them).
+QString noRoomForACopyText(const QString& file)
+{
+    const QString firstCopy = QFileInfo(file).fileName() + QStringLiteral(".bak");
+    return QStringLiteral("Файл %1 прочитан не полностью, и для ещё одной его копии нет места: заняты все имена "
+                          "копий от %2 до %3 в той же папке. Пользователи не записаны, файл оставлен как был; "
+                          "удалите или перенесите эти копии.")
+        .arg(quoted(file), firstCopy, lastCopyName(firstCopy));
+}
+
 void appendU16(QByteArray& out, int value)
 {
     uchar bytes[2];
@@ -72,7 +83,15 @@ QString AbstractManager::shownFileName() const
 
 void AbstractManager::showFileBox(const QString& text) const
 {
-    MessageBox::critical(m_dialogParent, kBoxTitle, text);
+    if (m_fileFailureReport)
+        m_fileFailureReport(text);
+    else
+        MessageBox::critical(m_dialogParent, kBoxTitle, text);
+}
+
+void AbstractManager::setFileFailureReport(std::function<void(const QString&)> report)
+{
+    m_fileFailureReport = std::move(report);
 }
 
 void AbstractManager::readUsers()
@@ -149,15 +168,17 @@ bool AbstractManager::keepBackup()
     // A copy of its own for every file that was not read whole: an earlier copy may hold users
     // this one does not.
     const QString backupPath = freeCopyName(path + QStringLiteral(".bak"));
+    if (backupPath.isEmpty()) {
+        showFileBox(noRoomForACopyText(shownFileName()));
+        return false;
+    }
     QFile original(path);
-    if (!backupPath.isEmpty() && original.open(QIODevice::ReadOnly)) {
+    if (original.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = original.readAll();
         if (original.error() == QFileDevice::NoError && writeWholeFile(backupPath, bytes))
             return true;
     }
-    const QString shown = backupPath.isEmpty() ? shownFileName() + QStringLiteral(".bak")
-                                               : shownFileName() + backupPath.mid(path.size());
-    showFileBox(notFoundText(shown));
+    showFileBox(notFoundText(shownFileName() + backupPath.mid(path.size())));
     return false;
 }
 

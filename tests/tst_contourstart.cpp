@@ -22,6 +22,7 @@
 #include "contour.h"
 #include "contourfile.h"
 #include "contoursamples.h"
+#include "dialogsteps.h"
 #include "drivesim.h"
 #include "editorconsole.h"
 #include "fixedpaths.h"
@@ -338,8 +339,10 @@ private slots:
     }
 
     // A stop: the caption reads "ДАЛЕЕ" once channel 1 has stopped there while the beam program
-    // waits; the continuation starts channel 1 alone, behind the stop, from where the axes halted
-    // (not the first point); the weld is then done and the next press starts it anew.
+    // waits; a beam current changed there (the beam program waiting would not have it) refuses
+    // the continuation until it is as it was; the continuation starts channel 1 alone, behind the
+    // stop, from where the axes halted (not the first point); the weld is then done and the next
+    // press starts it anew.
     void stopAndContinuation()
     {
         QVERIFY(startRunning());
@@ -357,7 +360,31 @@ private slots:
         const QByteArray beam = programFile(3);
         QVERIFY(beam.contains("\nN15 WREV(4)\nN16 WAIT\n"));
 
+        // The beam current behind the stop, entered on its number pad as the operator does.
+        const auto enterBeamCurrent = [this](const char* entry) {
+            ModalDriver driver;
+            driver.next("Numpad", DialogSteps::enter(QStringLiteral("Ток луча, мА"), QString::fromLatin1(entry)));
+            emit c->twTechTab->cellClicked(3, 1);
+            return driver.done();
+        };
+        const QByteArray stopped = programFile(1);
+        const QString current = c->twTechTab->item(3, 1)->text();
+        QVERIFY(enterBeamCurrent("25"));
+        QCOMPARE(c->twTechTab->item(3, 1)->text(), QStringLiteral("25.0"));
+        QSignalSpy messages(c, &CONTOUR::message);
         QVERIFY(m_console->pressStart());
+        QCOMPARE(texts(messages), (QStringList{kPressed, "[A]Продолжение невозможно: программа изменена после пуска, "
+                                                         "нужен полный пуск"}));
+        QCOMPARE(commandTexts(0), QStringList());
+        QCOMPARE(programFile(1), stopped);
+        QCOMPARE(programFile(3), beam);
+        QCOMPARE(c->pbGcode->text(), QStringLiteral("ДАЛЕЕ"));
+        QVERIFY(enterBeamCurrent("0"));
+        QCOMPARE(c->twTechTab->item(3, 1)->text(), current);
+
+        messages.clear();
+        QVERIFY(m_console->pressStart());
+        QCOMPARE(texts(messages), QStringList{kPressed});
         QCOMPARE(commandTexts(1), QStringList{"EXEC_1(/programs/_temp1.npg)"});
         QByteArray continued = programFile(1);
         QVERIFY(continued.contains("N5 GOTO N13\n"));

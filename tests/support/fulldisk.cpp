@@ -1,17 +1,26 @@
 #include "fulldisk.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "testenv.h"
@@ -71,6 +80,174 @@ QString mountFat(const QString& folder)
     if (why.isEmpty() && (::statfs(QFile::encodeName(folder).constData(), &fs) != 0 || long(fs.f_type) != kFuseMagic))
         why = QStringLiteral("fusefat mounted nothing over %1").arg(folder);
     return why;
+}
+
+// What the test process prints into a regular file (its standard output and error, a log file
+// Qt Test opened for "-o") is cut by a file size limit like the writes under test: a failure's own
+// line, printed at once while the limit holds, would be lost. So before the first limit each such
+// file is given a relay, a process forked then, whose limit is the one of that moment: the
+// descriptors that wrote to the file write into a pipe, and the relay copies the pipe into the file
+// until every end of the pipe is closed. Descriptors of one file share one relay, so their lines
+// keep their order. At exit the standard streams are given their files back and the relays are
+// waited for (a while at most: a child of the test may hold a pipe on), so that all is in the files
+// once the test has ended.
+class OutputRelays
+{
+public:
+    static void start();
+
+private:
+    static constexpr int kMost = 8;
+    struct Relay {
+        int file = -1;  // the file, as it was opened, for the relay and for the standard streams at exit
+        pid_t pid = -1;
+        int fds[kMost] = {};  // the descriptors that wrote to it
+        int count = 0;
+    };
+
+    [[noreturn]] static void copy(int from, int to);
+    static void end();
+
+    static Relay s_relays[kMost];
+    static int s_count;
+};
+
+OutputRelays::Relay OutputRelays::s_relays[kMost];
+int OutputRelays::s_count = 0;
+
+void OutputRelays::start()
+{
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
+
+    // The standard streams and the "-o" log files, where they are regular files open for writing.
+    QList<int> fds{STDOUT_FILENO, STDERR_FILENO};
+    QList<struct stat> logs;
+    const QStringList arguments = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+    for (int i = arguments.indexOf(QLatin1String("-o")); i >= 0 && i + 1 < arguments.size();
+         i = arguments.indexOf(QLatin1String("-o"), i + 2)) {
+        const QString name = arguments.at(i + 1).section(QLatin1Char(','), 0, 0);
+        struct stat log {};
+        if (name != QLatin1String("-") && ::stat(QFile::encodeName(name).constData(), &log) == 0)
+            logs << log;
+    }
+    if (!logs.isEmpty()) {
+        for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+            struct stat opened {};
+            const int fd = entry.toInt();
+            if (fd > STDERR_FILENO && ::fstat(fd, &opened) == 0 &&
+                std::any_of(logs.begin(), logs.end(), [&](const struct stat& log) {
+                    return log.st_dev == opened.st_dev && log.st_ino == opened.st_ino;
+                }))
+                fds << fd;
+        }
+    }
+    for (const int fd : qAsConst(fds)) {
+        struct stat opened {};
+        const int mode = ::fcntl(fd, F_GETFL);
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || mode < 0 || (mode & O_ACCMODE) == O_RDONLY)
+            continue;
+        Relay* relay = std::find_if(s_relays, s_relays + s_count, [&](const Relay& r) {
+            struct stat file {};
+            return ::fstat(r.file, &file) == 0 && file.st_dev == opened.st_dev && file.st_ino == opened.st_ino;
+        });
+        if (relay == s_relays + s_count) {
+            if (s_count == kMost)
+                continue;
+            relay->file = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            if (relay->file < 0)
+                continue;
+            ++s_count;
+        }
+        if (relay->count < kMost)
+            relay->fds[relay->count++] = fd;
+    }
+    if (s_count == 0)
+        return;
+
+    // What is buffered still goes straight into the files, before anything goes through a pipe.
+    std::fflush(nullptr);
+    rlimit descriptors{};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    const int most = int(std::min<rlim_t>(descriptors.rlim_cur, 65536));
+    for (Relay* relay = s_relays; relay != s_relays + s_count; ++relay) {
+        int pipe[2];
+        int ready[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
+            continue;
+        if (::pipe2(ready, O_CLOEXEC) != 0) {
+            ::close(pipe[0]);
+            ::close(pipe[1]);
+            continue;
+        }
+        relay->pid = ::fork();
+        if (relay->pid == 0) {
+            // Only async-signal-safe calls here: the test's other threads did not come along. The
+            // relay keeps nothing of the test but its pipe and its file: a socket or a file the
+            // test closes is closed, and each relay ends once the test has closed its pipe.
+            ::dup2(pipe[0], STDIN_FILENO);
+            ::dup2(relay->file, STDOUT_FILENO);
+            if (::close_range(STDERR_FILENO, ~0U, 0) != 0) {
+                for (int fd = STDERR_FILENO; fd < most; ++fd)
+                    ::close(fd);
+            }
+            copy(STDIN_FILENO, STDOUT_FILENO);
+        }
+        ::close(pipe[0]);
+        ::close(ready[1]);
+        if (relay->pid > 0) {
+            // The test goes on once the relay has let go of its descriptors (with `ready`'s end).
+            char none;
+            while (::read(ready[0], &none, 1) < 0 && errno == EINTR) {
+            }
+            for (int i = 0; i < relay->count; ++i) {
+                const int flags = ::fcntl(relay->fds[i], F_GETFD);
+                ::dup2(pipe[1], relay->fds[i]);
+                ::fcntl(relay->fds[i], F_SETFD, flags);
+            }
+        }
+        ::close(ready[0]);
+        ::close(pipe[1]);
+    }
+    std::atexit(end);
+}
+
+void OutputRelays::copy(int from, int to)
+{
+    char buffer[4096];
+    bool writing = true;
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got == 0 || (got < 0 && errno != EINTR))
+            ::_exit(0);
+        // A file that takes no more is read on all the same, so that the test never waits on it.
+        for (ssize_t done = 0; writing && done < got;) {
+            const ssize_t put = ::write(to, buffer + done, size_t(got - done));
+            if (put > 0)
+                done += put;
+            else if (put == 0 || errno != EINTR)
+                writing = false;
+        }
+    }
+}
+
+void OutputRelays::end()
+{
+    std::fflush(nullptr);
+    for (Relay* relay = s_relays; relay != s_relays + s_count; ++relay) {
+        // Qt Test has closed its "-o" log files by now; their numbers may serve other files.
+        for (int i = 0; i < relay->count; ++i) {
+            if (relay->pid > 0 && relay->fds[i] <= STDERR_FILENO)
+                ::dup2(relay->file, relay->fds[i]);
+        }
+        ::close(relay->file);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (Relay* relay = s_relays; relay != s_relays + s_count; ++relay) {
+        while (relay->pid > 0 && ::waitpid(relay->pid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace
@@ -154,6 +331,7 @@ void FullDisk::free()
 
 void FullDisk::limitFileSize(qint64 bytes)
 {
+    OutputRelays::start();
     if (!m_limited) {
         ::getrlimit(RLIMIT_FSIZE, &m_limit);
         // A write past the limit fails; the signal it raises would end the process.

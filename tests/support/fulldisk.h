@@ -8,7 +8,10 @@
 // a test's data table (addRows()):
 //  - "file size limit": the process's limit on the size of a file: no file grows past it, and a
 //    write beyond it fails as on a full disk. Any user, any file system. It holds for the whole
-//    process, other threads included, while the disk is full.
+//    process, other threads included, while the disk is full. Not for what the test prints,
+//    though: from the first limit on, its standard output and error and its "-o" log files, where
+//    they are regular files, are written through relay processes the limit does not hold for, so
+//    that a failure inside the row still has its line there.
 //  - "full tmpfs": a small tmpfs mounted over the writer's folder and filled to its last byte.
 //    Only as root: the mount is made in a mount namespace of the test's own thread, so nothing
 //    outside that thread sees it, and it is taken away again when the guard ends. Elsewhere the

@@ -1137,9 +1137,7 @@ struct CONTOUR::Opening {
         r.tooLarge = in.size() > ContourLimits::kMaxFileBytes;
         const QByteArray bytes = in.read(std::min(in.size(), ContourLimits::kMaxFileBytes));
         in.close();
-        r.contents = ContourFile::read(bytes);
-        if (r.tooLarge && r.contents.beyondLimits.isEmpty())
-            r.contents.beyondLimits = QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
+        r.contents = ContourFile::read(bytes, r.tooLarge);
         return r;
     }
 
@@ -1306,7 +1304,7 @@ void CONTOUR::startFill(Opening& o)
         if (!t.isComment() && r == 0) {
             writeTechRow(0, t);
             markEndRows(0);
-        } else if (!t.isComment() && r == contents.techRows - 1) {
+        } else if (!t.isComment() && contents.endRow && r == s.tech.size() - 1) {
             writeTechRow(1, t);
             markEndRows(1);
         } else {
@@ -1348,11 +1346,12 @@ void CONTOUR::endFill(const Opening& o)
     const ContourSnapshot& s = contents.snapshot;
     if (!s.points.isEmpty())
         m_currentPoint = 0;
+    const QString leftOut = ContourFile::leftOut(contents);
     if (contents.complete && !o.file.tooLarge)
         emit message(QStringLiteral("[I]Загружен контур из файла %1.save").arg(o.name), true);
     else if (!contents.beyondLimits.isEmpty())
-        warn(QStringLiteral("Файл %1.save больше, чем вмещает редактор (%2): загружена только его часть")
-                 .arg(o.name, contents.beyondLimits));
+        warn(QStringLiteral("Файл %1.save больше, чем вмещает редактор (%2): загружена только его часть%3")
+                 .arg(o.name, contents.beyondLimits, leftOut.isEmpty() ? QString() : QStringLiteral(", ") + leftOut));
     else
         warn(QStringLiteral("Файл %1.save повреждён или обрезан: загружена только его читаемая часть").arg(o.name));
     frmRotate->setVisible(m_schema->rotate());

@@ -27,6 +27,7 @@
 #include "gui.h"
 #include "programpage.h"
 #include "settingsfile.h"
+#include "techfield.h"
 #include "trsel.h"
 #include "wholefile.h"
 
@@ -1429,9 +1430,14 @@ void CONTOUR::loadIni()
     m_focusOn = settings->value(QStringLiteral("Contour/FocusOn"), false).toBool();
     m_yokeXOn = settings->value(QStringLiteral("Contour/YokeXOn"), false).toBool();
     m_yokeYOn = settings->value(QStringLiteral("Contour/YokeYOn"), false).toBool();
-    m_If = settings->value(QStringLiteral("Contour/If"), 700).toFloat();
-    m_Ix = settings->value(QStringLiteral("Contour/Ix"), 0).toFloat();
-    m_Iy = settings->value(QStringLiteral("Contour/Iy"), 0).toFloat();
+    // The currents of new technology rows, as the contour settings' pads enter them.
+    const auto current = [&settings](const char* key, double byDefault) {
+        return float(SettingsFile::number(*settings, QLatin1String(key), byDefault, -TechField::kMaxEntry,
+                                          TechField::kMaxEntry));
+    };
+    m_If = current("Contour/If", 700);
+    m_Ix = current("Contour/Ix", 0);
+    m_Iy = current("Contour/Iy", 0);
 }
 
 void CONTOUR::saveIni()

@@ -1046,6 +1046,51 @@ private slots:
             QCOMPARE(settings->value(key).toFloat(), 0.0f);
     }
 
+    // The currents of new technology rows as stored: one that is no finite number, or beyond what
+    // the contour settings' pads enter (a damaged or hand-edited file), reads as its default, and
+    // what the new rows take and the editor writes back is that.
+    void storedCurrents_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<float>("used");
+        const struct {
+            const char* key;
+            int column;
+            float byDefault;
+        } currents[] = {{"Contour/If", 2, 700}, {"Contour/Ix", 3, 0}, {"Contour/Iy", 4, 0}};
+        for (const auto& current : currents) {
+            const auto row = [&](const char* stored, float used) {
+                QTest::addRow("%s %s", current.key, stored) << QString::fromLatin1(current.key) << current.column
+                                                            << QString::fromUtf8(stored) << used;
+            };
+            for (const char* bad : {"nan", "inf", "-inf", "1e30", "10000000", "-10000000", "сто"})
+                row(bad, current.byDefault);
+            row("-12.4", -12.4f);
+            row("9999999", 9999999.0f);
+        }
+    }
+    void storedCurrents()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, column);
+        QFETCH(QString, stored);
+        QFETCH(float, used);
+        SettingsFile::open()->setValue(key, stored);
+        {
+            CONTOUR c;
+            c.init(new SchemaXYZ);
+            const QString shown = QString::number(double(used), 'f', column == 2 ? 0 : 1);
+            QCOMPARE(cell(c.twTechTab, 0, column), shown);
+            QCOMPARE(cell(c.twTechTab, 1, column), shown);
+        }
+        bool isNumber = false;
+        const double written = SettingsFile::open()->value(key).toDouble(&isNumber);
+        QVERIFY(isNumber && qIsFinite(written));
+        QCOMPARE(float(written), used);
+    }
+
     void settingsRoundTrip()
     {
         {

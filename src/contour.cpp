@@ -279,8 +279,10 @@ void CONTOUR::init(Schema* schema)
 {
     if (!schema)
         return;
-    // A start generated for the contour before is no start of this one.
+    // A start generated for the contour before is no start of this one; a passport open follows
+    // that contour, not these tables.
     abandonGeneration({});
+    m_passportTable = false;
     saveContourWidths();
     delete m_schema;
     m_schema = nullptr;

@@ -357,20 +357,22 @@ Contents read(const QByteArray& bytes, bool cut)
             return finish();
         }
         // The end row is kept whatever its path (the editor sets it to the seam); every other
-        // row on the seam while the table leaves room for the end row.
-        const bool endRow = r == m - 1 && !row.isComment();
+        // row on the seam while the table leaves room for the last row.
+        const bool last = r == m - 1;
         if (!row.isComment())
             onSeam = !pointsCut || row.path <= seam;
-        if (!endRow && onSeam && s.tech.size() >= ContourLimits::kMaxTechRows - 1) {
+        if (!onSeam && !(last && !row.isComment()))
+            continue;
+        if (s.tech.size() >= (last ? ContourLimits::kMaxTechRows : ContourLimits::kMaxTechRows - 1)) {
             if (!noRoom)
                 bounds << QStringLiteral("строк технологии %1, редактор вмещает не более %2")
                               .arg(m)
                               .arg(ContourLimits::kMaxTechRows);
             noRoom = true;
-        } else if (endRow || onSeam) {
-            s.tech << row;
-            c.endRow = r == m - 1;
+            continue;
         }
+        s.tech << row;
+        c.endRow = last;
     }
     c.complete = true;
     return finish();

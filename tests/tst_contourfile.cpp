@@ -228,6 +228,9 @@ private slots:
         QTest::newRow("10001 points, cut in the last") << head + points(10001).chopped(4) << false << true << 10000 << 0
                                                        << pointBound << "не загружено точек контура 1, строки технологии не прочитаны";
         QTest::newRow("5000 rows") << head + points(1) + rows(5000) << false << true << 1 << 5000 << QString() << QString();
+        QTest::newRow("5000 rows, the last a comment")
+            << head + points(1) + "5000\n" + QByteArray("+ 0 0 0 0 0 600 2 \n").repeated(4999) + "- Конец\n" << false << true << 1
+            << 5000 << QString() << QString();
         QTest::newRow("5001 rows") << head + points(1) + rows(5001) << false << true << 1 << 5000 << rowBound
                                    << "не загружено строк технологии 1";
         QTest::newRow("10001 points, 5001 rows") << head + points(10001) + rows(5001) << false << true << 10000 << 5000

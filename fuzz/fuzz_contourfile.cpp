@@ -29,8 +29,13 @@ void checkFinite(const ContourSnapshot& s)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const ContourFile::Contents first =
-        ContourFile::read(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
+    // As the first part of a file beyond the size bound.
+    const ContourFile::Contents part = ContourFile::read(bytes, true);
+    FUZZ_CHECK(!part.complete && part.snapshot.points.size() <= int(size) && part.snapshot.tech.size() <= int(size));
+    checkFinite(part.snapshot);
+
+    const ContourFile::Contents first = ContourFile::read(bytes);
     if (!first.valid)
         return 0;
     const ContourSnapshot& a = first.snapshot;

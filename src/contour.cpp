@@ -27,6 +27,7 @@
 #include "gui.h"
 #include "programpage.h"
 #include "settingsfile.h"
+#include "techfield.h"
 #include "trsel.h"
 #include "wholefile.h"
 
@@ -278,8 +279,10 @@ void CONTOUR::init(Schema* schema)
 {
     if (!schema)
         return;
-    // A start generated for the contour before is no start of this one.
+    // A start generated for the contour before is no start of this one; a passport open follows
+    // that contour, not these tables.
     abandonGeneration({});
+    m_passportTable = false;
     saveContourWidths();
     delete m_schema;
     m_schema = nullptr;
@@ -1137,9 +1140,7 @@ struct CONTOUR::Opening {
         r.tooLarge = in.size() > ContourLimits::kMaxFileBytes;
         const QByteArray bytes = in.read(std::min(in.size(), ContourLimits::kMaxFileBytes));
         in.close();
-        r.contents = ContourFile::read(bytes);
-        if (r.tooLarge && r.contents.beyondLimits.isEmpty())
-            r.contents.beyondLimits = QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
+        r.contents = ContourFile::read(bytes, r.tooLarge);
         return r;
     }
 
@@ -1306,7 +1307,7 @@ void CONTOUR::startFill(Opening& o)
         if (!t.isComment() && r == 0) {
             writeTechRow(0, t);
             markEndRows(0);
-        } else if (!t.isComment() && r == contents.techRows - 1) {
+        } else if (!t.isComment() && contents.endRow && r == s.tech.size() - 1) {
             writeTechRow(1, t);
             markEndRows(1);
         } else {
@@ -1348,11 +1349,12 @@ void CONTOUR::endFill(const Opening& o)
     const ContourSnapshot& s = contents.snapshot;
     if (!s.points.isEmpty())
         m_currentPoint = 0;
+    const QString leftOut = ContourFile::leftOut(contents);
     if (contents.complete && !o.file.tooLarge)
         emit message(QStringLiteral("[I]Загружен контур из файла %1.save").arg(o.name), true);
     else if (!contents.beyondLimits.isEmpty())
-        warn(QStringLiteral("Файл %1.save больше, чем вмещает редактор (%2): загружена только его часть")
-                 .arg(o.name, contents.beyondLimits));
+        warn(QStringLiteral("Файл %1.save больше, чем вмещает редактор (%2): загружена только его часть%3")
+                 .arg(o.name, contents.beyondLimits, leftOut.isEmpty() ? QString() : QStringLiteral(", ") + leftOut));
     else
         warn(QStringLiteral("Файл %1.save повреждён или обрезан: загружена только его читаемая часть").arg(o.name));
     frmRotate->setVisible(m_schema->rotate());
@@ -1430,9 +1432,14 @@ void CONTOUR::loadIni()
     m_focusOn = settings->value(QStringLiteral("Contour/FocusOn"), false).toBool();
     m_yokeXOn = settings->value(QStringLiteral("Contour/YokeXOn"), false).toBool();
     m_yokeYOn = settings->value(QStringLiteral("Contour/YokeYOn"), false).toBool();
-    m_If = settings->value(QStringLiteral("Contour/If"), 700).toFloat();
-    m_Ix = settings->value(QStringLiteral("Contour/Ix"), 0).toFloat();
-    m_Iy = settings->value(QStringLiteral("Contour/Iy"), 0).toFloat();
+    // The currents of new technology rows, as the contour settings' pads enter them.
+    const auto current = [&settings](const char* key, double byDefault) {
+        return float(SettingsFile::number(*settings, QLatin1String(key), byDefault, -TechField::kMaxEntry,
+                                          TechField::kMaxEntry));
+    };
+    m_If = current("Contour/If", 700);
+    m_Ix = current("Contour/Ix", 0);
+    m_Iy = current("Contour/Iy", 0);
 }
 
 void CONTOUR::saveIni()

@@ -338,11 +338,14 @@ private:
     void runProgram(int channel);
 
     // The header of a passport below its top lines, built before the passport is opened (with the
-    // programs, off the GUI thread), and the speed of the technology table's first row.
+    // programs, off the GUI thread), the speed of the technology table's first row, and the
+    // technology rows and the farthest path of the contour started, which the rows' path follows.
     struct PreparedPassport {
         bool full = true;
         QByteArray body;
         float speed = 0;
+        QList<TechRow> tech;
+        float total = 0;
     };
     // A header's lengths, weld speed and coordinate columns.
     void passportValues(WeldPassport::Header& h) const;
@@ -534,5 +537,11 @@ private:
     qint64 m_passportRowsMissing = 0;
     bool m_passportIncomplete = false;
     WeldPassport::Progress m_passport;
+    // The contour as it was started: the rows' path follows its technology rows up to its
+    // farthest path, whatever the tables hold meanwhile; the technology table shows the row being
+    // welded while it still holds that contour.
+    QList<TechRow> m_passportTech;
+    float m_passportTotal = 0;
+    bool m_passportTable = false;
     std::function<QDateTime()> m_passportClock;
 };

@@ -1,5 +1,7 @@
 #include "contourfile.h"
 
+#include "contourgeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -87,6 +89,17 @@ public:
         return true;
     }
 
+    // Passes over `count` tokens without reading their values.
+    bool skip(int count)
+    {
+        QStringRef token;
+        for (int i = 0; i < count; ++i) {
+            if (!next(&token))
+                return false;
+        }
+        return true;
+    }
+
     bool integer(int* out)
     {
         QStringRef token;
@@ -153,6 +166,17 @@ bool readPoint(Cursor& in, const Schema& schema, ContourPoint* point)
     if (seg.type != SegmentParams::Line && seg.type != SegmentParams::Arc)
         seg = SegmentParams();
     return true;
+}
+
+// A point beyond the editor's bound: only as far as needed to find the next one.
+bool skipPoint(Cursor& in, const Schema& schema)
+{
+    if (!in.skip(schema.axisNames().size()))
+        return false;
+    if (!schema.linear())
+        return true;
+    int type = 0;
+    return in.integer(&type) && (type == 0 || in.skip(3));
 }
 
 bool readTechPoint(Cursor& in, TechRow* row)
@@ -244,27 +268,37 @@ QByteArray write(const QString& name, const ContourSnapshot& s)
     return out.toUtf8();
 }
 
-Contents read(const QByteArray& bytes)
+Contents read(const QByteArray& bytes, bool cut)
 {
     Contents c;
-    Cursor in(QString::fromUtf8(bytes));
-    // Whatever stopped the reading: a line beyond the bound is named to the operator.
-    const auto stopped = [&c, &in]() -> Contents& {
-        if (in.tooLong() && c.beyondLimits.isEmpty())
-            c.beyondLimits = tooLongLine();
+    // A file cut at the bound ends in a line that is whole only by chance.
+    Cursor in(QString::fromUtf8(cut ? bytes.left(bytes.lastIndexOf('\n') + 1) : bytes));
+    ContourSnapshot& s = c.snapshot;
+    QStringList bounds;
+    int n = -1;   // the points the file counts, once read
+    // Wherever the reading ends: the bounds passed (in file order, a line beyond its bound and the
+    // file's size last) and what was left out.
+    const auto finish = [&]() -> Contents& {
+        if (in.tooLong())
+            bounds << tooLongLine();
+        if (cut)
+            bounds << QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
+        c.beyondLimits = bounds.join(QStringLiteral("; "));
+        c.pointsLeftOut = std::max(0, n - s.points.size());
+        c.rowsLeftOut = c.techRows < 0 ? -1 : c.techRows - s.tech.size();
+        c.complete = c.complete && !cut && c.pointsLeftOut == 0 && c.rowsLeftOut == 0;
         return c;
     };
     c.name = in.line();
     QString id;
     if (!in.word(&id))
-        return stopped();
+        return finish();
     c.valid = true;
 
     float D = 0, cx = 0, cy = 0, P = 0, weldSpeed = 0;
     int closed = 0, passes = 1;
     const bool header = in.real(&D) && in.real(&cx) && in.real(&cy) && in.real(&P) && in.integer(&c.plane) &&
                         in.integer(&closed) && in.integer(&passes) && in.real(&weldSpeed);
-    ContourSnapshot& s = c.snapshot;
     s.schema.reset(createSchema(id, D, P, c.plane));
     if (s.schema->rotate()) {
         s.centerX = cx;
@@ -276,53 +310,85 @@ Contents read(const QByteArray& bytes)
     s.weldSpeed = weldSpeed;
     s.pointCount = P;
     if (!header)
-        return stopped();
+        return finish();
 
-    int n = 0;
-    if (!in.integer(&n))
-        return stopped();
+    int count = 0;
+    if (!in.integer(&count))
+        return finish();
+    n = std::max(count, 0);
     for (int r = 0; r < n; ++r) {
-        if (r == ContourLimits::kMaxPoints) {
-            c.beyondLimits = QStringLiteral("точек контура %1, редактор вмещает не более %2").arg(n).arg(r);
-            return c;
+        // Points beyond the bound are passed over: the technology rows after them are read.
+        if (r >= ContourLimits::kMaxPoints) {
+            if (r == ContourLimits::kMaxPoints)
+                bounds << QStringLiteral("точек контура %1, редактор вмещает не более %2").arg(n).arg(r);
+            if (!skipPoint(in, *s.schema))
+                return finish();
+            continue;
         }
         ContourPoint point;
         if (!readPoint(in, *s.schema, &point))
-            return stopped();
+            return finish();
         s.points << point;
     }
     if (s.schema->circle() && s.points.size() >= 2)
         s.inverted = s.points.at(s.points.size() - 2).coords.value(0) > s.points.last().coords.value(0);
+    // Of a contour cut short, the technology rows beyond its seam have no place on it.
+    const bool pointsCut = n > s.points.size();
+    const float seam = pointsCut ? asShown(ContourGeometry::updateLength(s).seam, 2) : 0.0f;
 
     int m = 0;
     if (!in.integer(&m))
-        return stopped();
-    c.techRows = m;
+        return finish();
+    c.techRows = std::max(m, 0);
+    bool onSeam = true;   // the last data row read lies on the kept seam
+    bool noRoom = false;  // a row on it found the table full
     for (int r = 0; r < m; ++r) {
-        // Rows beyond the bound: those before it fill the table up to its end row.
-        if (m > ContourLimits::kMaxTechRows && r == ContourLimits::kMaxTechRows - 1) {
-            c.beyondLimits = QStringLiteral("строк технологии %1, редактор вмещает не более %2")
-                                 .arg(m)
-                                 .arg(ContourLimits::kMaxTechRows);
-            return c;
-        }
         QString marker;
         if (!in.word(&marker))
-            return stopped();
+            return finish();
         TechRow row;
         if (marker == QLatin1String("-")) {
             row.kind = TechRow::Comment;
             row.on = false;
             row.comment = in.restOfLine();
             if (in.tooLong())
-                return stopped();
+                return finish();
         } else if (!readTechPoint(in, &row)) {
-            return stopped();
+            return finish();
+        }
+        // The end row is kept whatever its path (the editor sets it to the seam); every other
+        // row on the seam while the table leaves room for the last row.
+        const bool last = r == m - 1;
+        if (!row.isComment())
+            onSeam = !pointsCut || row.path <= seam;
+        if (!onSeam && !(last && !row.isComment()))
+            continue;
+        if (s.tech.size() >= (last ? ContourLimits::kMaxTechRows : ContourLimits::kMaxTechRows - 1)) {
+            if (!noRoom)
+                bounds << QStringLiteral("строк технологии %1, редактор вмещает не более %2")
+                              .arg(m)
+                              .arg(ContourLimits::kMaxTechRows);
+            noRoom = true;
+            continue;
         }
         s.tech << row;
+        c.endRow = last;
     }
     c.complete = true;
-    return c;
+    return finish();
+}
+
+QString leftOut(const Contents& c)
+{
+    QStringList parts;
+    if (c.pointsLeftOut > 0)
+        parts << QStringLiteral("точек контура %1").arg(c.pointsLeftOut);
+    if (c.rowsLeftOut > 0)
+        parts << QStringLiteral("строк технологии %1").arg(c.rowsLeftOut);
+    QString text = parts.isEmpty() ? QString() : QStringLiteral("не загружено ") + parts.join(QStringLiteral(", "));
+    if (c.rowsLeftOut < 0)
+        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("строки технологии не прочитаны");
+    return text;
 }
 
 }  // namespace ContourFile

@@ -129,6 +129,8 @@ void CONTOUR::openPassport(const PreparedPassport* prepared)
         // The body was built with the programs, off the GUI thread.
         m_passportHeaderWritten = appendPassport(WeldPassport::headerTop(h), prepared->body);
         speed = prepared->speed;
+        m_passportTech = prepared->tech;
+        m_passportTotal = prepared->total;
     } else {
         const QList<TechRow> tech = techRows();
         passportValues(h);
@@ -141,7 +143,10 @@ void CONTOUR::openPassport(const PreparedPassport* prepared)
         h.channel3 = pageProgram(3);
         m_passportHeaderWritten = appendPassport(WeldPassport::header(h, QLocale()));
         speed = passportSpeed(tech);
+        m_passportTech = tech;
+        m_passportTotal = WeldPassport::total(length->value(), nrings->value(), m_ring);
     }
+    m_passportTable = true;
 
     m_passport = WeldPassport::begin(speed);
     m_passportSeenRunning = false;
@@ -161,12 +166,9 @@ void CONTOUR::timerEvent(QTimerEvent* event)
 
 void CONTOUR::writePassportRow(bool tick)
 {
-    const bool ring = m_ring;
-    const float total = length->value() * (ring ? std::trunc(nrings->value()) : 1.0f);
-
     WeldPassport::Row r;
     r.tick = m_passport.ticks;
-    r.path = WeldPassport::advance(m_passport, m_axisMoving, total);
+    r.path = WeldPassport::advance(m_passport, m_axisMoving, m_passportTotal);
     r.axes = passportAxes().size();
     // Coordinates the drive controller has not reported are left empty.
     if (m_gui && driveStatusKnown()) {
@@ -199,16 +201,17 @@ void CONTOUR::writePassportRow(bool tick)
             return;
         }
     }
-    // The technology table shows the row being welded: the highlight moves to a row as the weld
-    // enters it, and only then. Between two such moves the row the operator chose stays the
-    // current one and the commands act on it; standing (at a technological stop) nothing moves at
-    // all. Nor is it moved while an operator's dialog or menu is open: that row change is left to
-    // the operator's choice; nor while a contour is being opened into the table.
-    if (m_passportFull && m_axisMoving && !opening() &&
-        WeldPassport::track(m_passport, twTechTab->rowCount(), [this](int row) { return techRow(row); }, true)) {
+    // The weld goes on along the technology rows of the contour started. The technology table
+    // shows the row being welded: the highlight moves to a row as the weld enters it, and only
+    // then. Between two such moves the row the operator chose stays the current one and the
+    // commands act on it; standing (at a technological stop) nothing moves at all. Nor is it moved
+    // while an operator's dialog or menu is open: that row change is left to the operator's
+    // choice; nor while a contour is being opened into the table, nor once the table holds another.
+    if (m_passportFull && m_axisMoving && WeldPassport::track(m_passport, m_passportTech, true)) {
         const bool operatorBusy = QApplication::activeModalWidget() || QApplication::activePopupWidget();
-        if (!operatorBusy)
-            twTechTab->setCurrentCell(m_passport.row, 0);
+        const int last = twTechTab->rowCount() - 1;
+        if (m_passportTable && !opening() && !operatorBusy && last >= 0)
+            twTechTab->setCurrentCell(std::min(m_passport.row, last), 0);
     }
     ++m_passport.ticks;
 }
@@ -251,6 +254,8 @@ void CONTOUR::endPassport()
     m_passportRows = 0;
     m_passportRowsMissing = 0;
     m_passport = WeldPassport::Progress();
+    m_passportTech.clear();
+    m_passportTable = false;
     if (twTechTab->rowCount() > 0)
         twTechTab->setCurrentCell(twTechTab->rowCount() - 1, 0);
 }

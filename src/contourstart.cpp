@@ -344,6 +344,8 @@ CONTOUR::GeneratedStart CONTOUR::generate(const PendingStart& press)
         g.passport.full = true;
         g.passport.body = WeldPassport::headerBody(h, press.locale);
         g.passport.speed = passportSpeed(s.tech);
+        g.passport.tech = s.tech;
+        g.passport.total = WeldPassport::total(s.passLength, s.passes, s.ring);
         break;
     }
     }

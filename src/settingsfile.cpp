@@ -472,14 +472,18 @@ void setReporter(std::function<void(const QString&)> report)
 
 int wholeNumber(const QSettings& settings, const QString& key, int byDefault)
 {
-    bool isNumber = false;
-    const double value = settings.value(key).toDouble(&isNumber);
-    if (!isNumber || !std::isfinite(value))
-        return byDefault;
-    const double rounded = std::round(value);
+    const double any = std::numeric_limits<double>::infinity();
+    const double rounded = std::round(number(settings, key, byDefault, -any, any));
     if (rounded < double(std::numeric_limits<int>::min()) || rounded > double(std::numeric_limits<int>::max()))
         return byDefault;
     return int(rounded);
+}
+
+double number(const QSettings& settings, const QString& key, double byDefault, double min, double max)
+{
+    bool isNumber = false;
+    const double value = settings.value(key).toDouble(&isNumber);
+    return isNumber && std::isfinite(value) && value >= min && value <= max ? value : byDefault;
 }
 
 }  // namespace SettingsFile

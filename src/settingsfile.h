@@ -31,6 +31,10 @@ void setReporter(std::function<void(const QString&)> report);
 // an int, reads as `byDefault`.
 int wholeNumber(const QSettings& settings, const QString& key, int byDefault);
 
+// The number stored under `key`; one that is not a finite number, or lies outside [min, max], reads
+// as `byDefault`.
+double number(const QSettings& settings, const QString& key, double byDefault, double min, double max);
+
 // True when QSettings may read these file bytes: every "@Variant(" value in them, after undoing
 // the INI escapes, holds one of the scalar types the console stores (numbers and bools).
 bool isSafe(const QByteArray& fileBytes);

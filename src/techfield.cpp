@@ -7,6 +7,16 @@
 
 namespace TechField {
 
+namespace {
+
+constexpr double nines(int digits)
+{
+    return digits <= 0 ? 0.0 : nines(digits - 1) * 10.0 + 9.0;
+}
+static_assert(double(kMaxEntry) == nines(Numpad::MaxDigits), "the pad's largest entry");
+
+}  // namespace
+
 float clamp(float value, float min, float max)
 {
     if (!(value >= min))   // below, or NaN

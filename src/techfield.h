@@ -10,6 +10,10 @@ class QWidget;
 // place of a dialog opened from a button.
 namespace TechField {
 
+// The largest magnitude the number pad enters (Numpad::MaxDigits nines): the most a value with no
+// bound of its own, such as a default current of the contour settings, can be.
+constexpr float kMaxEntry = 9999999.0f;
+
 // The value raised to min and then lowered to max (so max wins when min > max); NaN gives min.
 float clamp(float value, float min, float max);
 // One step of a minus (up false) or plus button, kept within the same bounds.

@@ -234,6 +234,11 @@ QByteArray row(const Row& r, const QLocale& locale)
     return encoded(line + QLatin1Char('\n'));
 }
 
+float total(float passLength, float passes, bool ring)
+{
+    return passLength * (ring ? std::trunc(passes) : 1.0f);
+}
+
 Progress begin(float speed)
 {
     Progress p;

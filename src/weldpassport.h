@@ -87,6 +87,9 @@ struct Row {
 // infinite) is no measurement: its cell is left empty.
 QByteArray row(const Row& r, const QLocale& locale);
 
+// The farthest path of a run: one pass times the whole passes of a closed contour, else the seam.
+float total(float passLength, float passes, bool ring);
+
 // How far the run got, counted in whole ticks so that a long run does not drift.
 struct Progress {
     qint64 ticks = 0;           // rows written

@@ -825,7 +825,8 @@ private slots:
         QSignalSpy messages(c.get(), &CONTOUR::message);
         c->load(QStringLiteral("contour"), CONTOUR::contourDir() + QStringLiteral("contour"));
         QCOMPARE(texts(messages), QStringList{"[W]Файл contour.save больше, чем вмещает редактор (точек контура 1000000, "
-                                              "редактор вмещает не более 10000): загружена только его часть"});
+                                              "редактор вмещает не более 10000; файл больше 8 МБ): загружена только его "
+                                              "часть, не загружено точек контура 990000, строки технологии не прочитаны"});
         // The first save over it keeps the whole file beside it.
         const QByteArray original = readFile(contourFile(QStringLiteral("contour")));
         c->save(QStringLiteral("contour"), CONTOUR::contourDir() + QStringLiteral("contour"), false);
@@ -839,6 +840,63 @@ private slots:
         QCOMPARE(c->twContour->rowCount(), 4);
         QCOMPARE(texts(messages), QStringList{"[W]Файл long.save больше, чем вмещает редактор (файл больше 8 МБ): "
                                               "загружена только его часть"});
+    }
+
+    // A contour file beyond the point bound, opened: of its technology the rows on the seam of the
+    // points kept come in, the row of 45 mA and the technological stop among them, and its end row
+    // ends the table at that seam; the operator hears what was left out.
+    void technologyOfAContourBeyondThePointBound()
+    {
+        QDir().mkpath(CONTOUR::contourFolder());
+        writeFile(contourFile(QStringLiteral("big")), ContourFile::write(QStringLiteral("big"), ContourSamples::straightSeam(12000)));
+        CONTOUR c;
+        QSignalSpy messages(&c, &CONTOUR::message);
+        c.openContour(QStringLiteral("big"), CONTOUR::contourDir() + QStringLiteral("big"));
+        QVERIFY(turnUntil([&] { return !c.opening(); }));
+        QCOMPARE(c.twContour->rowCount(), 10000);
+        QCOMPARE(column(c.twTechTab, 0), (QStringList{"0.00", "100.00", "Технол.останов", "5000.00", "9999.00", "9999.00"}));
+        QCOMPARE(column(c.twTechTab, 1), (QStringList{"0.0", "45.0", "<none>", "45.0", "0.0", "0.0"}));
+        QVERIFY(c.isStop(2) && c.isOn(1) && c.isOn(3));
+        QCOMPARE(texts(messages), QStringList{"[W]Файл big.save больше, чем вмещает редактор (точек контура 12000, "
+                                              "редактор вмещает не более 10000): загружена только его часть, "
+                                              "не загружено точек контура 2000, строк технологии 2"});
+    }
+
+    // The line about a file beyond the editor's bounds names the bound that stopped the reading and
+    // says how many points and technology rows were left out: beyond 10,000 points, beyond 5,000
+    // rows, beyond 8 MB (its technology beyond the 8 MB never read).
+    void beyondTheBoundsSaysWhatWasLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("line");
+        const QString start = QStringLiteral("[W]Файл big.save больше, чем вмещает редактор (");
+        QTest::newRow("points") << ContourFile::write(QStringLiteral("big"), ContourSamples::straightSeam(10003))
+                                << start + "точек контура 10003, редактор вмещает не более 10000): загружена только его часть, "
+                                           "не загружено точек контура 3, строк технологии 2";
+        QTest::newRow("rows") << ContourFile::write(QStringLiteral("big"), ContourSamples::longSeam(100, 5003))
+                              << start + "строк технологии 5003, редактор вмещает не более 5000): загружена только его часть, "
+                                         "не загружено строк технологии 3";
+        // 10,000 points, each on a line of 1,000 bytes: 10 MB.
+        QByteArray padded = "big\nXYZ\n-1 0 0\n0 -1\n0 1\n600\n10000\n";
+        const int kept = int((ContourLimits::kMaxFileBytes - padded.size()) / 1000);
+        for (int i = 0; i < 10000; ++i)
+            padded += QByteArray::number(i) + QByteArray(" 0 0 0").leftJustified(999 - QByteArray::number(i).size(), ' ') + "\n";
+        padded += "2\n+ 0 0 0 0 0 600 2\n+ 9999 0 0 0 0 600 2\n";
+        QTest::newRow("8 MB") << padded
+                              << start + QStringLiteral("файл больше 8 МБ): загружена только его часть, не загружено точек "
+                                                        "контура %1, строки технологии не прочитаны")
+                                             .arg(10000 - kept);
+    }
+    void beyondTheBoundsSaysWhatWasLeftOut()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, line);
+        QDir().mkpath(CONTOUR::contourFolder());
+        writeFile(contourFile(QStringLiteral("big")), bytes);
+        CONTOUR c;
+        QSignalSpy messages(&c, &CONTOUR::message);
+        c.load(QStringLiteral("big"), CONTOUR::contourDir() + QStringLiteral("big"));
+        QCOMPARE(texts(messages).join("\n"), line);
     }
 
     // The last contour, loaded while the main window is being built: what its loading says reaches
@@ -986,6 +1044,51 @@ private slots:
         std::unique_ptr<QSettings> settings = SettingsFile::open();
         for (const QString& key : keys)
             QCOMPARE(settings->value(key).toFloat(), 0.0f);
+    }
+
+    // The currents of new technology rows as stored: one that is no finite number, or beyond what
+    // the contour settings' pads enter (a damaged or hand-edited file), reads as its default, and
+    // what the new rows take and the editor writes back is that.
+    void storedCurrents_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<float>("used");
+        const struct {
+            const char* key;
+            int column;
+            float byDefault;
+        } currents[] = {{"Contour/If", 2, 700}, {"Contour/Ix", 3, 0}, {"Contour/Iy", 4, 0}};
+        for (const auto& current : currents) {
+            const auto row = [&](const char* stored, float used) {
+                QTest::addRow("%s %s", current.key, stored) << QString::fromLatin1(current.key) << current.column
+                                                            << QString::fromUtf8(stored) << used;
+            };
+            for (const char* bad : {"nan", "inf", "-inf", "1e30", "10000000", "-10000000", "сто"})
+                row(bad, current.byDefault);
+            row("-12.4", -12.4f);
+            row("9999999", 9999999.0f);
+        }
+    }
+    void storedCurrents()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, column);
+        QFETCH(QString, stored);
+        QFETCH(float, used);
+        SettingsFile::open()->setValue(key, stored);
+        {
+            CONTOUR c;
+            c.init(new SchemaXYZ);
+            const QString shown = QString::number(double(used), 'f', column == 2 ? 0 : 1);
+            QCOMPARE(cell(c.twTechTab, 0, column), shown);
+            QCOMPARE(cell(c.twTechTab, 1, column), shown);
+        }
+        bool isNumber = false;
+        const double written = SettingsFile::open()->value(key).toDouble(&isNumber);
+        QVERIFY(isNumber && qIsFinite(written));
+        QCOMPARE(float(written), used);
     }
 
     void settingsRoundTrip()

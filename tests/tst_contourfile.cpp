@@ -202,48 +202,95 @@ private slots:
         }
     }
 
-    // A file beyond what the editor holds is read up to the bound and says which bound it passed:
-    // 10,000 points, 5,000 technology rows (the last row read leaves room for the end row), texts
-    // and values of 255 characters (a file name, a template's title).
+    // A file beyond what the editor holds is read up to the bound and says which bound it passed,
+    // and how much it left out: 10,000 points (the rest passed over, the technology after them
+    // read), 5,000 technology rows (the end row kept), texts and values of 255 characters (a file
+    // name, a template's title), and the first 8 MB of a longer file, whose cut last line is not
+    // read.
     void beyondTheEditorsBounds_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cut");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("points");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("beyond");
+        QTest::addColumn<QString>("leftOut");
         const QByteArray head = "x\nXYZ\n-1 0 0\n0 -1\n0 1\n600\n";
         const auto points = [](int n) { return QByteArray::number(n) + "\n" + QByteArray("1 2 3 0 \n").repeated(n); };
-        const auto rows = [](int m) { return QByteArray::number(m) + "\n" + QByteArray("+ 1 0 0 0 0 600 2 \n").repeated(m); };
-        QTest::newRow("10000 points") << head + points(10000) + rows(2) << true << 10000 << 2 << QString();
-        QTest::newRow("10001 points") << head + points(10001) + rows(2) << true << 10000 << 0
-                                      << "точек контура 10001, редактор вмещает не более 10000";
-        QTest::newRow("5000 rows") << head + points(1) + rows(5000) << true << 1 << 5000 << QString();
-        QTest::newRow("5001 rows") << head + points(1) + rows(5001) << true << 1 << 4999
-                                   << "строк технологии 5001, редактор вмещает не более 5000";
+        const auto rows = [](int m) { return QByteArray::number(m) + "\n" + QByteArray("+ 0 0 0 0 0 600 2 \n").repeated(m); };
+        const QString pointBound = QStringLiteral("точек контура 10001, редактор вмещает не более 10000");
+        const QString rowBound = QStringLiteral("строк технологии 5001, редактор вмещает не более 5000");
+        const QString fileBound = QStringLiteral("файл больше 8 МБ");
+        QTest::newRow("10000 points") << head + points(10000) + rows(2) << false << true << 10000 << 2 << QString() << QString();
+        QTest::newRow("10001 points") << head + points(10001) + rows(2) << false << true << 10000 << 2 << pointBound
+                                      << "не загружено точек контура 1";
+        QTest::newRow("10001 points, cut in the last") << head + points(10001).chopped(4) << false << true << 10000 << 0
+                                                       << pointBound << "не загружено точек контура 1, строки технологии не прочитаны";
+        QTest::newRow("5000 rows") << head + points(1) + rows(5000) << false << true << 1 << 5000 << QString() << QString();
+        QTest::newRow("5000 rows, the last a comment")
+            << head + points(1) + "5000\n" + QByteArray("+ 0 0 0 0 0 600 2 \n").repeated(4999) + "- Конец\n" << false << true << 1
+            << 5000 << QString() << QString();
+        QTest::newRow("5001 rows") << head + points(1) + rows(5001) << false << true << 1 << 5000 << rowBound
+                                   << "не загружено строк технологии 1";
+        QTest::newRow("10001 points, 5001 rows") << head + points(10001) + rows(5001) << false << true << 10000 << 5000
+                                                 << pointBound + "; " + rowBound
+                                                 << "не загружено точек контура 1, строк технологии 1";
+        QTest::newRow("cut in a row") << head + points(1) + rows(3) + "+ 1.5" << true << true << 1 << 3 << fileBound << QString();
+        // Its last value may have had more digits.
+        QTest::newRow("cut after a row's last value") << head + points(1) + rows(3).chopped(2) << true << true << 1 << 2
+                                              << fileBound << "не загружено строк технологии 1";
+        QTest::newRow("cut in the points") << head + "5\n" + QByteArray("1 2 3 0 \n").repeated(2) + "1 2" << true << true
+                                           << 2 << 0 << fileBound << "не загружено точек контура 3, строки технологии не прочитаны";
+        QTest::newRow("cut in its first line") << QByteArray("x") << true << false << 0 << 0 << fileBound
+                                               << "строки технологии не прочитаны";
         const QByteArray comment(ContourLimits::kMaxLineChars, 'a');
         const QString tooLong = QStringLiteral("строка длиннее %1 символов").arg(ContourLimits::kMaxLineChars);
-        QTest::newRow("longest comment") << head + "0\n3\n+ 0 0 0 0 0 0 2\n- " + comment + "\n+ 1 0 0 0 0 0 2\n" << true << 0 << 3
-                                         << QString();
-        QTest::newRow("comment too long") << head + "0\n3\n+ 0 0 0 0 0 0 2\n- a" + comment + "\n+ 1 0 0 0 0 0 2\n" << true << 0
-                                          << 1 << tooLong;
-        QTest::newRow("name too long") << comment + "n\nXYZ\n" << false << 0 << 0 << tooLong;
-        QTest::newRow("value too long") << head + "1\n" + QByteArray(ContourLimits::kMaxLineChars + 1, '1') + " 2 3 0\n" << true << 0 << 0
-                                        << tooLong;
+        QTest::newRow("longest comment") << head + "0\n3\n+ 0 0 0 0 0 0 2\n- " + comment + "\n+ 1 0 0 0 0 0 2\n" << false << true << 0
+                                         << 3 << QString() << QString();
+        QTest::newRow("comment too long") << head + "0\n3\n+ 0 0 0 0 0 0 2\n- a" + comment + "\n+ 1 0 0 0 0 0 2\n" << false
+                                          << true << 0 << 1 << tooLong << "не загружено строк технологии 2";
+        QTest::newRow("name too long") << comment + "n\nXYZ\n" << false << false << 0 << 0 << tooLong
+                                       << "строки технологии не прочитаны";
+        QTest::newRow("value too long") << head + "1\n" + QByteArray(ContourLimits::kMaxLineChars + 1, '1') + " 2 3 0\n" << false
+                                        << true << 0 << 0 << tooLong << "не загружено точек контура 1, строки технологии не прочитаны";
     }
     void beyondTheEditorsBounds()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, cut);
         QFETCH(bool, valid);
         QFETCH(int, points);
         QFETCH(int, rows);
         QFETCH(QString, beyond);
-        const ContourFile::Contents c = ContourFile::read(bytes);
+        QFETCH(QString, leftOut);
+        const ContourFile::Contents c = ContourFile::read(bytes, cut);
         QCOMPARE(c.valid, valid);
         QCOMPARE(c.complete, beyond.isEmpty());
         QCOMPARE(c.beyondLimits, beyond);
         QCOMPARE(c.snapshot.points.size(), points);
         QCOMPARE(c.snapshot.tech.size(), rows);
+        QCOMPARE(ContourFile::leftOut(c), leftOut);
+    }
+
+    // Points beyond the bound are passed over, not the technology after them: of its rows those on
+    // the seam of the points kept stay (a row at its very end too, and a comment with the row
+    // before it), the rows beyond it go, and the file's last row stays the end row.
+    void technologyOfAContourBeyondThePointBound()
+    {
+        const ContourSnapshot seam = ContourSamples::straightSeam(12000);
+        const ContourFile::Contents c = ContourFile::read(ContourFile::write(QStringLiteral("k"), seam));
+        QVERIFY(c.valid && !c.complete);
+        QCOMPARE(c.snapshot.points, seam.points.mid(0, ContourLimits::kMaxPoints));
+        QCOMPARE(c.techRows, 8);
+        QVERIFY(c.endRow);
+        const QList<TechRow> kept{seam.tech.mid(0, 5) + seam.tech.mid(7)};
+        QCOMPARE(c.snapshot.tech.size(), kept.size());
+        for (int i = 0; i < kept.size(); ++i)
+            QVERIFY2(c.snapshot.tech.at(i) == kept.at(i), qPrintable(QStringLiteral("technology row %1").arg(i)));
+        QCOMPARE(c.pointsLeftOut, 2000);
+        QCOMPARE(c.rowsLeftOut, 2);
+        QCOMPARE(c.beyondLimits, QStringLiteral("точек контура 12000, редактор вмещает не более 10000"));
     }
 
     // The largest program the editor holds, with every text of the most characters it takes (each

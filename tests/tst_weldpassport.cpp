@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "contour.h"
+#include "contourfile.h"
 #include "contoursamples.h"
 #include "elasharedmemory.h"
 #include "editorconsole.h"
@@ -76,6 +77,16 @@ void putFloat(QByteArray& block, int offset, float value)
     quint32 bits;
     std::memcpy(&bits, &value, sizeof bits);
     putUInt(block, offset, bits);
+}
+
+// The "Путь" cells of a passport's rows, in the locale they were written in.
+QList<double> passportPaths(const QString& file, const QLocale& locale)
+{
+    const QStringList lines = fromCp1251(readFile(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<double> paths;
+    for (int i = lines.indexOf(QRegularExpression(QStringLiteral("^\"Время\";.*"))) + 1; i > 0 && i < lines.size(); ++i)
+        paths << locale.toDouble(lines.at(i).section(QLatin1Char(';'), 1, 1));
+    return paths;
 }
 
 // A seam of 100 mm at 600 mm/min with the given rows between the start and the end row.
@@ -544,6 +555,78 @@ private slots:
         QCOMPARE(c->twTechTab->currentRow(), 3);
         // ...and the highlight moves on when the weld enters the end row.
         QVERIFY(QTest::qWaitFor([c] { return c->twTechTab->currentRow() == 4; }, 5000));
+    }
+
+    // A contour opened through the file dialog while the run goes on: the passport's path goes on
+    // along the contour as it was started, its speed and its seam, neither falling back to 0 while
+    // the new contour fills the tables nor held at the new one's shorter seam; the highlight of the
+    // row being welded stays off the new table.
+    void pathOfTheStartedContour_data()
+    {
+        QTest::addColumn<bool>("weld");   // else a channel 1 run from its page
+        QTest::newRow("full start") << true;
+        QTest::newRow("channel 1 run") << false;
+    }
+    void pathOfTheStartedContour()
+    {
+        QFETCH(bool, weld);
+        QLocale::setDefault(kRussian);
+        m_console = std::make_unique<EditorConsole>();
+        QVERIFY(m_console->start(30));
+        CONTOUR* c = m_console->contour();
+        ContourSnapshot s = ContourSamples::linear();
+        s.points = {ContourPoint{{0, 0, 0}, {SegmentParams::Line, 0, 0, 0}}, ContourPoint{{400, 0, 0}, {}}};
+        // 100 mm a second.
+        s.tech = {point(0, 0, 6000), point(400, 0, 6000)};
+        QVERIFY(m_console->load(s));
+        // The contour opened meanwhile fills the tables over several turns: 40 mm at 60 mm/min.
+        ContourSnapshot other = s;
+        other.points.clear();
+        const int points = 4 * CONTOUR::kOpenRowsPerTurn;
+        for (int i = 0; i < points; ++i)
+            other.points << ContourPoint{{0.01f * float(i), 0, 0}, {SegmentParams::Line, 0, 0, 0}};
+        other.points.last().segment = SegmentParams();
+        other.tech = {point(0, 0, 60), point(39.99f, 0, 60)};
+        QFile file(CONTOUR::contourFolder() + QStringLiteral("other.save"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ContourFile::write(QStringLiteral("other"), other));
+        file.close();
+
+        if (weld) {
+            QVERIFY(m_console->pressStart());
+        } else {
+            c->teGcode->setPlainText(QStringLiteral("N1 $1"));
+            c->pbRun->click();
+        }
+        QVERIFY(c->passportOpen());
+        const uint channel = weld ? 3 : 1;
+        QVERIFY(QTest::qWaitFor([c, channel] { return c->channelState(channel) == 3 && c->axisMoving() && c->pbLoad_2->isEnabled(); },
+                                5000));
+        ModalDriver driver;
+        driver.next("FileManager", [](ModalDialog& d) {
+            d.clickItem("listWidget_prog", QStringLiteral("other"));
+            d.click("pbLoad");
+        });
+        QTest::mouseClick(c->pbLoad_2, Qt::LeftButton);
+        QVERIFY(driver.done());
+        QVERIFY(QTest::qWaitFor([c] { return !c->opening(); }, 10000));
+        QCOMPARE(c->twContour->rowCount(), points);
+        c->twTechTab->setCurrentCell(0, 0);
+
+        // On to the end of the contour started, 400 mm, every row at least as far as the one before.
+        const QString passport = c->passportFile();
+        const auto last = [&passport] {
+            const QList<double> paths = passportPaths(passport, kRussian);
+            return paths.isEmpty() ? 0.0 : paths.last();
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return last() == 400.0; }, 10000),
+                 qPrintable(fromCp1251(readFile(passport)).right(500)));
+        QVERIFY(c->passportOpen());
+        const QList<double> paths = passportPaths(passport, kRussian);
+        for (int i = 1; i < paths.size(); ++i)
+            QVERIFY2(paths.at(i) >= paths.at(i - 1), qPrintable(QStringLiteral("row %1: %2 after %3").arg(i).arg(paths.at(i)).arg(paths.at(i - 1))));
+        // The weld has entered the end row of the contour started: that is no row of this table.
+        QCOMPARE(c->twTechTab->currentRow(), 0);
     }
 
     // While the axes move the highlight goes to a row as the weld enters it, and only then: a row

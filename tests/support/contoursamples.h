@@ -122,6 +122,24 @@ inline ContourSnapshot longSeam(int points, int rows)
     return s;
 }
 
+// An open straight seam along X of `points` points 1 mm apart, at most the editor's 10,000 of them
+// making 9,999 mm. Its technology: the start row, a row of 45 mA, a technological stop, a second row
+// of 45 mA and a row at 9,999 mm ending the beam, a row of 60 mA and a comment beyond them, the end
+// row.
+inline ContourSnapshot straightSeam(int points)
+{
+    ContourSnapshot s;
+    s.schema.reset(new SchemaXYZ);
+    for (int i = 0; i < points; ++i)
+        s.points.append({{float(i), 0, 0}, i == points - 1 ? SegmentParams() : SegmentParams{SegmentParams::Line, 0, 0, 0}});
+    s.passes = 1;
+    s.weldSpeed = 600;
+    s.tech << point(0, 0, 600) << point(100, 45, 600) << comment(techStopText()) << point(5000, 45, 600)
+           << point(9999, 0, 600)
+           << point(10500, 60, 600) << comment(QStringLiteral("Сварка дальше")) << point(float(points - 1), 0, 600);
+    return s;
+}
+
 // A closed ring joint of D 500 with 3,600 points (a tenth of a degree each) walked `passes` times,
 // with `rows` technology rows spread evenly over the seam, each with a beam sweep (none for 0).
 // Walked 15 times with 5,000 rows it is the largest weld a controller's program memory takes.

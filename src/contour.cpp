@@ -1343,6 +1343,11 @@ bool CONTOUR::fillRows(Opening& o, int rows)
     return o.points == s.points.size() && o.rows == o.between.size();
 }
 
+bool CONTOUR::tablesTaking() const
+{
+    return m_opening && m_opening->phase != Opening::Phase::Reading;
+}
+
 void CONTOUR::endFill(const Opening& o)
 {
     const ContourFile::Contents& contents = o.file.contents;
@@ -1362,6 +1367,10 @@ void CONTOUR::endFill(const Opening& o)
         m_inverted = s.inverted;
 
     updateLength();
+    if (std::exchange(m_passportAtFill, false)) {
+        m_passportTech = techRows();
+        m_passportTotal = WeldPassport::total(length->value(), nrings->value(), m_ring);
+    }
     refreshEditing();
     updateValidDistance();
     updateGcode();

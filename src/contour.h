@@ -419,6 +419,8 @@ private:
     // Every command that changes or starts from the program is off: a start is sending its
     // channels, or a contour is being opened.
     bool busy() const { return starting() || opening(); }
+    // An opening is clearing or filling the tables: they hold no whole contour.
+    bool tablesTaking() const;
     void writeTechRow(int row, const TechRow& t);
     void setSegmentCell(int row, const SegmentParams& segment);
     void afterTechPointInserted();
@@ -542,6 +544,9 @@ private:
     // welded while it still holds that contour.
     QList<TechRow> m_passportTech;
     float m_passportTotal = 0;
+    // Begun while an opening was clearing or filling the tables: the contour it follows is the
+    // one they take, once it is in.
+    bool m_passportAtFill = false;
     bool m_passportTable = false;
     std::function<QDateTime()> m_passportClock;
 };

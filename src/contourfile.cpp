@@ -276,6 +276,8 @@ Contents read(const QByteArray& bytes, bool cut)
     ContourSnapshot& s = c.snapshot;
     QStringList bounds;
     int n = -1;   // the points the file counts, once read
+    int passedOver = 0;  // points beyond the bound really there
+    bool pointsRead = false;
     // Wherever the reading ends: the bounds passed (in file order, a line beyond its bound and the
     // file's size last) and what was left out.
     const auto finish = [&]() -> Contents& {
@@ -284,7 +286,11 @@ Contents read(const QByteArray& bytes, bool cut)
         if (cut)
             bounds << QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
         c.beyondLimits = bounds.join(QStringLiteral("; "));
-        c.pointsLeftOut = std::max(0, n - s.points.size());
+        // A file that ends, or holds what cannot be read, before the points it counts are all
+        // there held no more than were passed over, whatever it counts; a file cut at the bound
+        // or a line beyond it has the rest after them.
+        const bool damaged = !pointsRead && !cut && !in.tooLong();
+        c.pointsLeftOut = damaged ? passedOver : std::max(0, n - s.points.size());
         c.rowsLeftOut = c.techRows < 0 ? -1 : c.techRows - s.tech.size();
         c.complete = c.complete && !cut && c.pointsLeftOut == 0 && c.rowsLeftOut == 0;
         return c;
@@ -323,6 +329,7 @@ Contents read(const QByteArray& bytes, bool cut)
                 bounds << QStringLiteral("точек контура %1, редактор вмещает не более %2").arg(n).arg(r);
             if (!skipPoint(in, *s.schema))
                 return finish();
+            ++passedOver;
             continue;
         }
         ContourPoint point;
@@ -330,6 +337,7 @@ Contents read(const QByteArray& bytes, bool cut)
             return finish();
         s.points << point;
     }
+    pointsRead = true;
     if (s.schema->circle() && s.points.size() >= 2)
         s.inverted = s.points.at(s.points.size() - 2).coords.value(0) > s.points.last().coords.value(0);
     // Of a contour cut short, the technology rows beyond its seam have no place on it.

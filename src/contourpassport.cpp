@@ -145,6 +145,7 @@ void CONTOUR::openPassport(const PreparedPassport* prepared)
         speed = passportSpeed(tech);
         m_passportTech = tech;
         m_passportTotal = WeldPassport::total(length->value(), nrings->value(), m_ring);
+        m_passportAtFill = tablesTaking();
     }
     m_passportTable = true;
 
@@ -255,6 +256,7 @@ void CONTOUR::endPassport()
     m_passportRowsMissing = 0;
     m_passport = WeldPassport::Progress();
     m_passportTech.clear();
+    m_passportAtFill = false;
     m_passportTable = false;
     if (twTechTab->rowCount() > 0)
         twTechTab->setCurrentCell(twTechTab->rowCount() - 1, 0);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QVector>
@@ -225,15 +226,26 @@ QByteArray bytesOf(const QString& path, bool* read)
 }
 
 // `to` names what `from` holds: a hard link to it, else, where the file system has none, a whole
-// copy of its bytes.
-bool secondName(const QString& from, const QString& to)
+// copy of its bytes; `durable`: one that is to take the file's place, on the disk before it is
+// said to be whole (a copy for the time of a run need not wait for the disk).
+bool secondName(const QString& from, const QString& to, bool durable)
 {
     QFile::remove(to);
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     bool read = false;
     const QByteArray bytes = bytesOf(from, &read);
-    return read && writeWholeFile(to, bytes);
+    if (!read)
+        return false;
+    if (durable)
+        return writeWholeFile(to, bytes);
+    QFile copy(to);
+    const bool whole = copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.flush();
+    copy.close();
+    if (whole && copy.error() == QFileDevice::NoError)
+        return true;
+    QFile::remove(to);
+    return false;
 }
 
 // The copy is the settings file again (at the first open; after a write that failed). False when
@@ -244,7 +256,7 @@ bool resetCopy(const QString& path)
         QFile::remove(copyOf(path));
         return true;
     }
-    if (secondName(path, copyOf(path)))
+    if (secondName(path, copyOf(path), false))
         return true;
     QFile::remove(copyOf(path));
     return false;
@@ -277,13 +289,28 @@ bool readsBack(const QSettings& written, const QString& name)
     return true;
 }
 
+// A name QSettings has not seen for a file that is to be read back.
+QString checkName(const QString& path)
+{
+    static int checks = 0;
+    return path + QStringLiteral(".check%1").arg(++checks);
+}
+
+// True when what `written` wrote to its copy reads back as it holds it.
+bool copyReadsBack(const QSettings& written, const QString& path)
+{
+    const QString check = checkName(path);
+    const bool holds = secondName(written.fileName(), check, false) && readsBack(written, check);
+    QFile::remove(check);
+    return holds;
+}
+
 // Puts what `written` wrote to its copy in the place of the settings file `path` when it reads
 // back whole.
 bool publish(const QSettings& written, const QString& path)
 {
-    static int checks = 0;
-    const QString check = path + QStringLiteral(".check%1").arg(++checks);
-    if (secondName(written.fileName(), check) && readsBack(written, check) &&
+    const QString check = checkName(path);
+    if (secondName(written.fileName(), check, true) && readsBack(written, check) &&
         ::rename(QFile::encodeName(check).constData(), QFile::encodeName(path).constData()) == 0)
         return true;
     QFile::remove(check);
@@ -336,19 +363,25 @@ KeptSettings::~KeptSettings()
 {
     const QString copy = fileName();
     // No copy of an existing file (none could be made again after a failed write): the write
-    // must not start from an empty file.
-    if (!QFileInfo::exists(copy) && QFileInfo::exists(m_path))
+    // must not start from an empty file. What fails to write then is told only where it held
+    // anything the file does not.
+    bool nothingNew = false;
+    if (!QFileInfo::exists(copy) && QFileInfo::exists(m_path)) {
+        nothingNew = readsBack(*this, m_path);
         holdEverything();
-    // The status stays at the first error: one from reading hides how the write went.
-    const bool readWell = status() == QSettings::NoError;
+    }
+    // The status stays at the first error: after one from before (reading, another screen's
+    // write) only the copy tells how this write went.
+    const bool wellBefore = status() == QSettings::NoError;
     sync();
-    const bool syncFailed = readWell && status() != QSettings::NoError;
+    const bool syncFailed = status() != QSettings::NoError && (wellBefore || !copyReadsBack(*this, m_path));
     if (unpublished(copy, m_path)) {
         const bool whole = !syncFailed && publish(*this, m_path);
         if (!whole)
             resetCopy(m_path);
-        wrote(whole, m_name);
-    } else if (syncFailed) {
+        if (whole || !nothingNew)
+            wrote(whole, m_name);
+    } else if (syncFailed && !nothingNew) {
         wrote(false, m_name);
     }
     if (--openOnCopy()[m_path] == 0) {
@@ -373,23 +406,28 @@ std::unique_ptr<QSettings> openKept(const QString& path, const QString& name)
 }
 
 // Settings names whose file this run does not write (one that could not be read, or a damaged
-// one that could not be moved aside): their screens read defaults from a scratch file and keep
-// what they change there, so that nothing read from defaults ever replaces the file.
-QSet<QString>& keptInScratch()
+// one that could not be moved aside), each with its scratch file: their screens read defaults
+// from it and keep what they change there, so that nothing read from defaults ever replaces the
+// file.
+QHash<QString, QString>& keptInScratch()
 {
-    static QSet<QString> names;
-    return names;
+    static QHash<QString, QString> scratches;
+    return scratches;
 }
 
 std::unique_ptr<QSettings> openScratch(const QString& name, const QString& why)
 {
-    const QString scratch = QDir::temp().filePath(QStringLiteral("poKAVRO-settings.ini"));
-    if (!keptInScratch().contains(name)) {
-        keptInScratch().insert(name);
+    // In a folder of this run's own, which no other user reaches, removed at its end.
+    static QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("poKAVRO-settings-XXXXXX")));
+    QHash<QString, QString>& scratches = keptInScratch();
+    if (!scratches.contains(name)) {
+        scratches.insert(name, folder.filePath(QStringLiteral("settings-%1.ini").arg(scratches.size() + 1)));
         QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 %2; defaults are used\n").arg(name, why);
-        if (openOnCopy().value(scratch) == 0)
-            QFile::remove(scratch);
     }
+    // Without even that, each screen keeps what it changes to itself.
+    if (!folder.isValid())
+        return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+    const QString scratch = scratches.value(name);
     return openKept(scratch, scratch);
 }
 

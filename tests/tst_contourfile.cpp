@@ -226,7 +226,12 @@ private slots:
         QTest::newRow("10001 points") << head + points(10001) + rows(2) << false << true << 10000 << 2 << pointBound
                                       << "не загружено точек контура 1";
         QTest::newRow("10001 points, cut in the last") << head + points(10001).chopped(4) << false << true << 10000 << 0
-                                                       << pointBound << "не загружено точек контура 1, строки технологии не прочитаны";
+                                                       << pointBound << "строки технологии не прочитаны";
+        // A count the file does not hold is no count of what was left out.
+        QTest::newRow("10001 points of 2000000000") << head + "2000000000\n" + QByteArray("1 2 3 0 \n").repeated(10001)
+                                                    << false << true << 10000 << 0
+                                                    << QStringLiteral("точек контура 2000000000, редактор вмещает не более 10000")
+                                                    << "не загружено точек контура 1, строки технологии не прочитаны";
         QTest::newRow("5000 rows") << head + points(1) + rows(5000) << false << true << 1 << 5000 << QString() << QString();
         QTest::newRow("5000 rows, the last a comment")
             << head + points(1) + "5000\n" + QByteArray("+ 0 0 0 0 0 600 2 \n").repeated(4999) + "- Конец\n" << false << true << 1

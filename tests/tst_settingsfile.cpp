@@ -11,6 +11,7 @@
 
 #include "fixedpaths.h"
 #include "fulldisk.h"
+#include "readonlyfolder.h"
 #include "settingsfile.h"
 #include "testenv.h"
 
@@ -314,6 +315,9 @@ private slots:
         const QList<quint16> ports = TestEnv::configureControllers();
         const QByteArray before = readAll(FixedPaths::settingsFile());
         fat.fill();
+        // A screen that changes nothing has nothing to say.
+        QCOMPARE(SettingsFile::open()->value("Network/DriveTcpPort").toInt(), int(ports[0]));
+        QVERIFY(m_told.isEmpty());
         auto first = SettingsFile::open();
         QCOMPARE(first->value("Network/DriveTcpPort").toInt(), int(ports[0]));
         auto second = SettingsFile::open();
@@ -337,6 +341,39 @@ private slots:
         QCOMPARE(settings->value("RateCalc/Diam").toFloat(), 1.5f);
         settings.reset();
         QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
+    }
+
+    // A screen opened while the disk took no more (its opening wrote another screen's change, in
+    // vain) still says so when its own write fails later.
+    void failedWriteAfterAFailedOpening_data()
+    {
+        FullDisk::addColumn();
+        FullDisk::addRows();
+    }
+    void failedWriteAfterAFailedOpening()
+    {
+        QFETCH(int, disk);
+        FullDisk full(FullDisk::Kind(disk), QFileInfo(FixedPaths::settingsFile()).absolutePath());
+        if (!full.unavailable().isEmpty())
+            QSKIP(qPrintable(full.unavailable()));
+        TestEnv::configureControllers();
+        auto first = SettingsFile::open();
+        first->setValue("RateCalc/Diam", 1.5f);
+        full.fill();
+        auto second = SettingsFile::open();
+        full.free();
+        first.reset();
+        QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 1.5f);
+        QVERIFY(m_told.isEmpty());
+
+        const QByteArray kept = readAll(FixedPaths::settingsFile());
+        // (A value of its own: what a row before could not write is still waiting to be.)
+        second->setValue("Gui/Speed", 3.75 + disk);
+        full.fill();
+        second.reset();
+        full.free();
+        QCOMPARE(m_told, QStringList{kNotWritten});
+        QCOMPARE(readAll(FixedPaths::settingsFile()), kept);
     }
 
     // A settings file reached through a symbolic link is written, and checked, where the link
@@ -430,8 +467,8 @@ private slots:
     void unreadableFile()
     {
         QFETCH(QString, kind);
-        if (kind == QLatin1String("no read permission") && ::geteuid() == 0)
-            QSKIP("root reads any file");
+        // Root reads any file unless it meets the permissions as any other user.
+        const PermissionsHold permissions;
         OwnRoot own(QStringLiteral("unreadable/") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         const QString path = FixedPaths::settingsFile();
         const QString folder = QFileInfo(path).absolutePath();

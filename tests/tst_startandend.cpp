@@ -115,7 +115,7 @@ bool usersWithoutRoomForACopy()
 const QString kNoRoomForACopy = QStringLiteral(
     "Файл \"/home/oper/bin/users.bin\" прочитан не полностью, и для ещё одной его копии нет места: заняты все "
     "имена копий от users.bin.bak до users.bin.bak.99 в той же папке. Пользователи не записаны, файл оставлен "
-    "как был; удалите или перенесите эти копии.");
+    "как был; перенесите эти копии в другую папку.");
 
 // The signal at its default disposition while this lives, should this process have been started
 // to ignore it (under nohup, or as a background job of a script): the console under test then

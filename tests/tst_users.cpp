@@ -26,7 +26,7 @@ const QString kFileError = QStringLiteral("Ошибка чтения файла 
 const QString kNoRoomForACopy = QStringLiteral(
     "Файл \"/home/oper/bin/users.bin\" прочитан не полностью, и для ещё одной его копии нет места: заняты все "
     "имена копий от users.bin.bak до users.bin.bak.99 в той же папке. Пользователи не записаны, файл оставлен "
-    "как был; удалите или перенесите эти копии.");
+    "как был; перенесите эти копии в другую папку.");
 
 QString userError(const QString& login)
 {

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextCodec>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 #include <limits>
@@ -102,6 +104,50 @@ class TestWeldPassport : public QObject
     Q_OBJECT
 
     std::unique_ptr<EditorConsole> m_console;
+
+    static constexpr int kOtherPoints = 4 * CONTOUR::kOpenRowsPerTurn;
+
+    // The console with a contour of 400 mm welded at 100 mm a second, and beside it "other.save":
+    // 40 mm at `otherSpeed` mm/min, which an opening fills into the tables over several turns.
+    CONTOUR* twoContours(float otherSpeed)
+    {
+        QLocale::setDefault(kRussian);
+        m_console = std::make_unique<EditorConsole>();
+        ContourSnapshot s = ContourSamples::linear();
+        s.points = {ContourPoint{{0, 0, 0}, {SegmentParams::Line, 0, 0, 0}}, ContourPoint{{400, 0, 0}, {}}};
+        s.tech = {point(0, 0, 6000), point(400, 0, 6000)};
+        if (!m_console->start(30) || !m_console->load(s))
+            return nullptr;
+        ContourSnapshot other = s;
+        other.points.clear();
+        for (int i = 0; i < kOtherPoints; ++i)
+            other.points << ContourPoint{{0.01f * float(i), 0, 0}, {SegmentParams::Line, 0, 0, 0}};
+        other.points.last().segment = SegmentParams();
+        other.tech = {point(0, 0, otherSpeed), point(39.99f, 0, otherSpeed)};
+        QFile file(CONTOUR::contourFolder() + QStringLiteral("other.save"));
+        const QByteArray bytes = ContourFile::write(QStringLiteral("other"), other);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return nullptr;
+        return m_console->contour();
+    }
+
+    // Opens "other" through the editor's file dialog.
+    static bool openOther(CONTOUR* c)
+    {
+        ModalDriver driver;
+        driver.next("FileManager", [](ModalDialog& d) {
+            d.clickItem("listWidget_prog", QStringLiteral("other"));
+            d.click("pbLoad");
+        });
+        QTest::mouseClick(c->pbLoad_2, Qt::LeftButton);
+        return driver.done();
+    }
+
+    static double lastPath(const QString& passport)
+    {
+        const QList<double> paths = passportPaths(passport, kRussian);
+        return paths.isEmpty() ? 0.0 : paths.last();
+    }
 
 private slots:
     void init()
@@ -570,27 +616,9 @@ private slots:
     void pathOfTheStartedContour()
     {
         QFETCH(bool, weld);
-        QLocale::setDefault(kRussian);
-        m_console = std::make_unique<EditorConsole>();
-        QVERIFY(m_console->start(30));
-        CONTOUR* c = m_console->contour();
-        ContourSnapshot s = ContourSamples::linear();
-        s.points = {ContourPoint{{0, 0, 0}, {SegmentParams::Line, 0, 0, 0}}, ContourPoint{{400, 0, 0}, {}}};
-        // 100 mm a second.
-        s.tech = {point(0, 0, 6000), point(400, 0, 6000)};
-        QVERIFY(m_console->load(s));
-        // The contour opened meanwhile fills the tables over several turns: 40 mm at 60 mm/min.
-        ContourSnapshot other = s;
-        other.points.clear();
-        const int points = 4 * CONTOUR::kOpenRowsPerTurn;
-        for (int i = 0; i < points; ++i)
-            other.points << ContourPoint{{0.01f * float(i), 0, 0}, {SegmentParams::Line, 0, 0, 0}};
-        other.points.last().segment = SegmentParams();
-        other.tech = {point(0, 0, 60), point(39.99f, 0, 60)};
-        QFile file(CONTOUR::contourFolder() + QStringLiteral("other.save"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ContourFile::write(QStringLiteral("other"), other));
-        file.close();
+        // The contour opened meanwhile: 40 mm at 60 mm/min.
+        CONTOUR* c = twoContours(60);
+        QVERIFY(c);
 
         if (weld) {
             QVERIFY(m_console->pressStart());
@@ -602,24 +630,14 @@ private slots:
         const uint channel = weld ? 3 : 1;
         QVERIFY(QTest::qWaitFor([c, channel] { return c->channelState(channel) == 3 && c->axisMoving() && c->pbLoad_2->isEnabled(); },
                                 5000));
-        ModalDriver driver;
-        driver.next("FileManager", [](ModalDialog& d) {
-            d.clickItem("listWidget_prog", QStringLiteral("other"));
-            d.click("pbLoad");
-        });
-        QTest::mouseClick(c->pbLoad_2, Qt::LeftButton);
-        QVERIFY(driver.done());
+        QVERIFY(openOther(c));
         QVERIFY(QTest::qWaitFor([c] { return !c->opening(); }, 10000));
-        QCOMPARE(c->twContour->rowCount(), points);
+        QCOMPARE(c->twContour->rowCount(), kOtherPoints);
         c->twTechTab->setCurrentCell(0, 0);
 
         // On to the end of the contour started, 400 mm, every row at least as far as the one before.
         const QString passport = c->passportFile();
-        const auto last = [&passport] {
-            const QList<double> paths = passportPaths(passport, kRussian);
-            return paths.isEmpty() ? 0.0 : paths.last();
-        };
-        QVERIFY2(QTest::qWaitFor([&] { return last() == 400.0; }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return lastPath(passport) == 400.0; }, 10000),
                  qPrintable(fromCp1251(readFile(passport)).right(500)));
         QVERIFY(c->passportOpen());
         const QList<double> paths = passportPaths(passport, kRussian);
@@ -627,6 +645,36 @@ private slots:
             QVERIFY2(paths.at(i) >= paths.at(i - 1), qPrintable(QStringLiteral("row %1: %2 after %3").arg(i).arg(paths.at(i)).arg(paths.at(i - 1))));
         // The weld has entered the end row of the contour started: that is no row of this table.
         QCOMPARE(c->twTechTab->currentRow(), 0);
+    }
+
+    // A channel 1 run begun while an opening fills the tables: the passport's path follows the
+    // contour they take, once it is in, not the one they held before (400 mm).
+    void pageRunWhileTheTablesFill()
+    {
+        // It takes 40 mm at 100 mm a second.
+        CONTOUR* c = twoContours(6000);
+        QVERIFY(c);
+        QVERIFY(openOther(c));
+        // One turn at a time, until the tables are being filled.
+        QElapsedTimer waited;
+        waited.start();
+        while (c->opening() && c->twContour->rowCount() <= 2 && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        QVERIFY(c->opening());
+        QVERIFY(c->twContour->rowCount() < kOtherPoints);
+        c->teGcode->setPlainText(QStringLiteral("N1 $1"));
+        c->pbRun->click();
+        QVERIFY(c->passportOpen());
+        QVERIFY(QTest::qWaitFor([c] { return !c->opening(); }, 10000));
+        QCOMPARE(c->twContour->rowCount(), kOtherPoints);
+
+        const QString passport = c->passportFile();
+        QVERIFY2(QTest::qWaitFor([&] { return lastPath(passport) == 39.99; }, 10000),
+                 qPrintable(fromCp1251(readFile(passport)).right(500)));
+        QTest::qWait(1000);
+        QCOMPARE(lastPath(passport), 39.99);
     }
 
     // While the axes move the highlight goes to a row as the weld enters it, and only then: a row

@@ -36,7 +36,7 @@ QString noRoomForACopyText(const QString& file)
     const QString firstCopy = QFileInfo(file).fileName() + QStringLiteral(".bak");
     return QStringLiteral("Файл %1 прочитан не полностью, и для ещё одной его копии нет места: заняты все имена "
                           "копий от %2 до %3 в той же папке. Пользователи не записаны, файл оставлен как был; "
-                          "удалите или перенесите эти копии.")
+                          "перенесите эти копии в другую папку.")
         .arg(quoted(file), firstCopy, lastCopyName(firstCopy));
 }
 

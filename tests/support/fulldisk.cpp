@@ -12,12 +12,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
@@ -67,19 +69,59 @@ QString run(const QString& program, const QStringList& arguments)
     return QString();
 }
 
-// A fresh FAT image in the test's root, mounted over `folder` by a FUSE daemon; empty when it is.
-QString mountFat(const QString& folder)
+// The FUSE daemon of a FAT folder runs in the foreground as a child of the test: it ends with the
+// guard, and, should the test end otherwise (a crash, a time-out), the kernel ends it too, so that
+// neither it nor its mount outlives the test.
+class FatDaemon final : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
+
+// A fresh FAT image in the test's root, mounted over `folder` by a FUSE daemon (`daemon`); empty
+// when it is.
+QString mountFat(const QString& folder, std::unique_ptr<QProcess>* daemon)
 {
     static int images = 0;
     const QString image = TestEnv::root() + QStringLiteral("/fat-%1.img").arg(++images);
     QFile::remove(image);
-    QString why = run(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), image, QLatin1String(kFatKiB)});
-    if (why.isEmpty())
-        why = run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+,nonempty"), image, folder});
-    struct statfs fs;
-    if (why.isEmpty() && (::statfs(QFile::encodeName(folder).constData(), &fs) != 0 || long(fs.f_type) != kFuseMagic))
-        why = QStringLiteral("fusefat mounted nothing over %1").arg(folder);
-    return why;
+    const QString why = run(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), image, QLatin1String(kFatKiB)});
+    if (!why.isEmpty())
+        return why;
+    *daemon = std::make_unique<FatDaemon>();
+    QProcess& fuse = **daemon;
+    // It says much as it goes: into a file, where it never waits for a reader (on a pipe it would
+    // stop, and the file system with it, once the pipe is full).
+    const QString said = image + QStringLiteral(".log");
+    fuse.setProcessChannelMode(QProcess::MergedChannels);
+    fuse.setStandardOutputFile(said);
+    fuse.start(QStringLiteral("fusefat"), {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+,nonempty"), image, folder});
+    if (!fuse.waitForStarted(5000))
+        return QStringLiteral("fusefat not started (not installed?)");
+    const auto mounted = [&folder] {
+        struct statfs fs;
+        return ::statfs(QFile::encodeName(folder).constData(), &fs) == 0 && long(fs.f_type) == kFuseMagic;
+    };
+    for (int wait = 0; wait < 200 && !mounted() && fuse.state() == QProcess::Running; ++wait)
+        fuse.waitForFinished(50);
+    if (mounted())
+        return QString();
+    QFile log(said);
+    log.open(QIODevice::ReadOnly);
+    return QStringLiteral("fusefat mounted nothing over %1: %2").arg(folder, QString::fromLocal8Bit(log.readAll()).trimmed());
+}
+
+// Ends the daemon of a FAT folder whose mount is gone (or never came).
+void endFat(std::unique_ptr<QProcess>* daemon)
+{
+    if (!*daemon)
+        return;
+    QProcess& fuse = **daemon;
+    if (fuse.state() != QProcess::NotRunning && !fuse.waitForFinished(5000)) {
+        fuse.kill();
+        fuse.waitForFinished(5000);
+    }
+    daemon->reset();
 }
 
 // What the test process prints into a regular file (its standard output and error, a log file
@@ -270,8 +312,10 @@ FullDisk::FullDisk(Kind kind, const QString& folder) : m_kind(kind), m_folder(QD
     if (kind == FileSizeLimit || !ownMounts(&m_unavailable))
         return;
     if (kind == Fat) {
-        m_unavailable = mountFat(m_folder);
+        m_unavailable = mountFat(m_folder, &m_fatDaemon);
         m_mounted = m_unavailable.isEmpty();
+        if (!m_mounted)
+            endFat(&m_fatDaemon);
         return;
     }
     if (::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, kTmpfsOptions) != 0) {
@@ -286,6 +330,7 @@ FullDisk::~FullDisk()
     free();
     if (m_mounted && ::umount2(QFile::encodeName(m_folder).constData(), 0) != 0)
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    endFat(&m_fatDaemon);
 }
 
 void FullDisk::fill(qint64 room)

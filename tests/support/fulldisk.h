@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
+
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -53,6 +56,7 @@ private:
     QString m_folder;
     QString m_unavailable;
     bool m_mounted = false;
+    std::unique_ptr<QProcess> m_fatDaemon;
     bool m_limited = false;
     rlimit m_limit{};
     void (*m_xfszHandler)(int) = nullptr;

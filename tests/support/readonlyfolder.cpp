@@ -27,14 +27,8 @@ bool writeCaps(__user_cap_data_struct (&data)[2])
 
 }  // namespace
 
-ReadOnlyFolder::ReadOnlyFolder(const QString& localPath) : m_path(localPath)
+PermissionsHold::PermissionsHold()
 {
-    struct stat info {};
-    const QByteArray path = QFile::encodeName(m_path);
-    if (::stat(path.constData(), &info) == 0) {
-        m_mode = info.st_mode & 07777;
-        ::chmod(path.constData(), 0555);
-    }
     __user_cap_data_struct caps[2]{};
     if (readCaps(caps) && (caps[0].effective & kOverride)) {
         m_effective[0] = caps[0].effective;
@@ -44,16 +38,30 @@ ReadOnlyFolder::ReadOnlyFolder(const QString& localPath) : m_path(localPath)
     }
 }
 
+PermissionsHold::~PermissionsHold()
+{
+    if (!m_capsDropped)
+        return;
+    __user_cap_data_struct caps[2]{};
+    if (readCaps(caps)) {
+        caps[0].effective = m_effective[0];
+        caps[1].effective = m_effective[1];
+        writeCaps(caps);
+    }
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& localPath) : m_path(localPath)
+{
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(m_path);
+    if (::stat(path.constData(), &info) == 0) {
+        m_mode = info.st_mode & 07777;
+        ::chmod(path.constData(), 0555);
+    }
+}
+
 ReadOnlyFolder::~ReadOnlyFolder()
 {
-    if (m_capsDropped) {
-        __user_cap_data_struct caps[2]{};
-        if (readCaps(caps)) {
-            caps[0].effective = m_effective[0];
-            caps[1].effective = m_effective[1];
-            writeCaps(caps);
-        }
-    }
     if (m_mode)
         ::chmod(QFile::encodeName(m_path).constData(), m_mode);
 }

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -237,12 +236,8 @@ bool secondName(const QString& from, const QString& to, bool durable)
     const QByteArray bytes = bytesOf(from, &read);
     if (!read)
         return false;
-    if (durable)
-        return writeWholeFile(to, bytes);
-    QFile copy(to);
-    const bool whole = copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.flush();
-    copy.close();
-    if (whole && copy.error() == QFileDevice::NoError)
+    // A new name either way: in place it is written once, and checked, but not synced.
+    if (writeWholeFile(to, bytes, durable ? Replace::Beside : Replace::InPlace))
         return true;
     QFile::remove(to);
     return false;

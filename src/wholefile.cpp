@@ -4,6 +4,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +46,43 @@ bool writeWholeFile(const QString& localPath, const QByteArray& bytes, Replace h
         return false;
     }
     return file.commit();
+}
+
+FileRead readWholeFile(const QString& localPath, qint64 maxBytes)
+{
+    FileRead r;
+    // Not blocking: the open of a named pipe returns at once, and fstat then tells what it is.
+    const int fd = ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = errno;
+        r.result = r.error == ENOENT ? FileRead::Missing : FileRead::Failed;
+        return r;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        r.error = errno;
+        ::close(fd);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.result = FileRead::NotRegular;
+        return r;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return r;
+    }
+    r.size = st.st_size;
+    r.bytes = maxBytes < 0 ? file.readAll() : file.read(std::min<qint64>(maxBytes, std::max<qint64>(st.st_size, 0)));
+    if (file.error() != QFileDevice::NoError) {
+        r.bytes.clear();
+        r.error = EIO;
+        return r;
+    }
+    r.result = FileRead::Read;
+    return r;
 }
 
 bool makeFolderOf(const QString& localPath)

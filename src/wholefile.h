@@ -23,6 +23,25 @@ enum class Replace {
 // file could not be written whole.
 bool writeWholeFile(const QString& localPath, const QByteArray& bytes, Replace how = Replace::Beside);
 
+// What readWholeFile() found.
+struct FileRead {
+    enum Result {
+        Read,        // `bytes` holds the file (its first `maxBytes` bytes, where it is longer)
+        Missing,     // there is no file of that name (nor a folder on the way to it)
+        NotRegular,  // the name is a folder, a named pipe, a device or a socket: it is not opened
+        Failed,      // it could not be reached or read (no permission, a read error)
+    };
+    Result result = Failed;
+    QByteArray bytes;
+    qint64 size = 0;  // the file's size when it was read
+    int error = 0;    // errno of what failed
+};
+
+// Reads the regular file at `localPath` whole, or its first `maxBytes` bytes. Anything else under
+// the name is never read: a named pipe would hold the open until a writer comes, a device may never
+// end.
+FileRead readWholeFile(const QString& localPath, qint64 maxBytes = -1);
+
 // Makes the folder that `localPath` lies in, and the folders above it, where they are missing (an
 // installation without the console's own folders yet). False when it is not there afterwards.
 bool makeFolderOf(const QString& localPath);

@@ -2,7 +2,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "fulldisk.h"
+#include "readonlyfolder.h"
 #include "testenv.h"
 #include "wholefile.h"
 
@@ -23,6 +26,84 @@ class TestWholeFile : public QObject
     Q_OBJECT
 
 private slots:
+    // Only a regular file is read; what is missing is told apart from what cannot be reached or
+    // read. A named pipe with no writer is not opened for good (the test would hang on it).
+    void readsOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("result");
+        QTest::newRow("file") << "file" << int(FileRead::Read);
+        QTest::newRow("empty file") << "empty file" << int(FileRead::Read);
+        QTest::newRow("missing") << "missing" << int(FileRead::Missing);
+        QTest::newRow("missing folder") << "missing folder" << int(FileRead::Missing);
+        QTest::newRow("link to nothing") << "link to nothing" << int(FileRead::Missing);
+        QTest::newRow("folder") << "folder" << int(FileRead::NotRegular);
+        QTest::newRow("named pipe") << "named pipe" << int(FileRead::NotRegular);
+        QTest::newRow("link to a pipe") << "link to a pipe" << int(FileRead::NotRegular);
+        QTest::newRow("device") << "device" << int(FileRead::NotRegular);
+        QTest::newRow("no read permission") << "no read permission" << int(FileRead::Failed);
+        QTest::newRow("folder not searchable") << "folder not searchable" << int(FileRead::Failed);
+        QTest::newRow("loop of links") << "loop of links" << int(FileRead::Failed);
+    }
+    void readsOnlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, result);
+        const PermissionsHold permissions;
+        const QString folder = TestEnv::root() + QStringLiteral("/read/") + QString(kind).replace(' ', '-');
+        QVERIFY(QDir().mkpath(folder));
+        QString path = folder + QStringLiteral("/users.bin");
+        const QByteArray bytes("users and more");
+        if (kind == QLatin1String("file") || kind == QLatin1String("no read permission")) {
+            QVERIFY(writeWholeFile(path, bytes));
+            if (kind != QLatin1String("file"))
+                QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        } else if (kind == QLatin1String("empty file")) {
+            QVERIFY(writeWholeFile(path, QByteArray()));
+        } else if (kind == QLatin1String("missing folder")) {
+            path = folder + QStringLiteral("/none/users.bin");
+        } else if (kind == QLatin1String("link to nothing")) {
+            QVERIFY(QFile::link(folder + QStringLiteral("/none"), path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("named pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("link to a pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600), 0);
+            QVERIFY(QFile::link(folder + QStringLiteral("/pipe"), path));
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("folder not searchable")) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/closed")));
+            path = folder + QStringLiteral("/closed/users.bin");
+            QVERIFY(writeWholeFile(path, bytes));
+            QVERIFY(QFile::setPermissions(folder + QStringLiteral("/closed"), QFileDevice::ReadOwner));
+        } else if (kind == QLatin1String("loop of links")) {
+            QVERIFY(QFile::link(folder + QStringLiteral("/other"), path));
+            QVERIFY(QFile::link(path, folder + QStringLiteral("/other")));
+        }
+        const FileRead read = readWholeFile(path);
+        QCOMPARE(int(read.result), result);
+        QCOMPARE(read.bytes, kind == QLatin1String("file") ? bytes : QByteArray());
+        if (kind == QLatin1String("folder not searchable"))
+            QVERIFY(QFile::setPermissions(folder + QStringLiteral("/closed"), QFileDevice::ReadOwner |
+                                                                                    QFileDevice::WriteOwner |
+                                                                                    QFileDevice::ExeOwner));
+    }
+
+    // At most the bytes asked for are read; the size tells the file's whole length.
+    void readsUpToABound()
+    {
+        const QString path = TestEnv::root() + QStringLiteral("/bound.save");
+        QVERIFY(writeWholeFile(path, QByteArray(5000, 'x')));
+        for (const qint64 bound : {qint64(0), qint64(4999), qint64(5000), qint64(5001), qint64(-1)}) {
+            const FileRead read = readWholeFile(path, bound);
+            QCOMPARE(int(read.result), int(FileRead::Read));
+            QCOMPARE(read.size, qint64(5000));
+            QCOMPARE(read.bytes.size(), bound < 0 ? 5000 : int(std::min<qint64>(bound, 5000)));
+        }
+    }
+
     // The file the link leads to is replaced as a plain file would be: whole, or not at all when
     // the disk there takes no more; the link stays a link. A file rewritten in place keeps the
     // link too.

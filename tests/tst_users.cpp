@@ -577,6 +577,28 @@ private slots:
         QCOMPARE(fileLogins(*later), (QStringList{"ivan", "petr"}));
     }
 
+    // The last name of a copy is used too: with every name but ".99" taken, the file not read whole
+    // is kept there, and the users are written.
+    void lastNameOfACopyIsUsed()
+    {
+        const QByteArray bytes = fileHeader(2) + recordOf("ivan");  // counts a user it lacks
+        writeAll(FixedPaths::usersFile(), bytes);
+        for (int n = 1; n <= 98; ++n)
+            writeAll(FixedPaths::usersFile() + kBackup + (n > 1 ? QStringLiteral(".%1").arg(n) : QString()),
+                     "an earlier copy");
+        RecordingBoxes recorder;
+        {
+            auto manager = makeManager();
+            manager->readUsers();
+            manager->addUser("petr", "Пётр", md5("1234"), manager->groups()[2]);
+        }
+        QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle), QStringList());
+        QCOMPARE(readAll(FixedPaths::usersFile() + kBackup + QStringLiteral(".99")), bytes);
+        auto later = makeManager();
+        later->readUsers();
+        QCOMPARE(fileLogins(*later), (QStringList{"ivan", "petr"}));
+    }
+
     // A named pipe or a folder under the file's name is no users file: the start says so at
     // once (a pipe never holds it up in its open), and no write copies it or puts a file in its
     // place; the users held stay held.

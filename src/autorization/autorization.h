@@ -151,6 +151,7 @@ public:
     void writeUsers();
     // Where the failures of the users file go: by default the boxes above; a function set here
     // takes each box's text instead, for when nobody is there to press Ok (an exit by signal).
+    // Set while a box waits (the signal ends that box's wait), it takes that box's text too.
     // An empty function: boxes again.
     void setFileFailureReport(std::function<void(const QString&)> report);
     // Adds a user and writes the users file at once, so that no crash or power loss can lose it.

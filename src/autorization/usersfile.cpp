@@ -83,10 +83,12 @@ QString AbstractManager::shownFileName() const
 
 void AbstractManager::showFileBox(const QString& text) const
 {
+    if (!m_fileFailureReport)
+        MessageBox::critical(m_dialogParent, kBoxTitle, text);
+    // Also when the report came while the box waited: the box was ended unanswered (the program
+    // ends by a signal), and what it said is kept where the report keeps it.
     if (m_fileFailureReport)
         m_fileFailureReport(text);
-    else
-        MessageBox::critical(m_dialogParent, kBoxTitle, text);
 }
 
 void AbstractManager::setFileFailureReport(std::function<void(const QString&)> report)

@@ -160,6 +160,7 @@ Gui::Gui() : QWidget(nullptr)
 
 Gui::~Gui()
 {
+    m_ending = true;
     // The weld program editor autosaves its contour and settings as it goes: it goes first, while
     // its last log line still finds the window and the operator log.
     delete contour;
@@ -259,9 +260,18 @@ void Gui::leaveBySignal(int signalNumber)
 {
     // Dialogs open now end with the event loop, as if cancelled: nothing they ask is answered.
     // Nobody is there to answer a box either: what the users file cannot take at the exit goes
-    // to the operator log, which closes only after the user manager has gone.
-    m_userManager->setFileFailureReport(
-        [this](const QString& text) { prgMessage(QStringLiteral("[W]") + text, true); });
+    // to the operator log, which closes only after the user manager has gone; so does the text
+    // of its box that waits now.
+    if (m_userManager) {
+        m_userManager->setFileFailureReport(
+            [this](const QString& text) { prgMessage(QStringLiteral("[W]") + text, true); });
+    }
+    if (m_ending) {
+        // The program is already on its way out (the operator left it): the signal only ends
+        // the box that waits for the operator.
+        QCoreApplication::exit(0);
+        return;
+    }
     leave(QStringLiteral("по сигналу ") + ExitSignals::name(signalNumber));
 }
 

@@ -154,7 +154,8 @@ public slots:
     void on_actExit_triggered();
     // A signal that ends programs (a shutdown, a closed terminal, Ctrl+C; ExitSignals): the
     // program is left as by the exit button once it is confirmed, without asking; what the exit
-    // cannot write is logged as "[W]" lines, not shown in boxes.
+    // cannot write is logged as "[W]" lines, not shown in boxes. Also while the window is being
+    // destroyed: a box of the exit that waits then is ended, and its text logged.
     void leaveBySignal(int signalNumber);
     void on_sbShutdown_clicked();
     void onSystemShutdown();
@@ -302,6 +303,7 @@ private:
     void wheelToEla(const QString& name, QString* function, QLabel* useLabel);
 
     Autorization::Manager* m_userManager = nullptr;
+    bool m_ending = false;  // the destructor runs
     QString m_currentProgram;
     int m_userRights = -1;
     OperatorLog m_logFile;

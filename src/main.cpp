@@ -26,19 +26,19 @@ int main(int argc, char* argv[])
     // that comes while the window is being built (a box about the users file waits for the
     // operator there) ends that wait, and the window leaves as soon as it stands.
     ExitSignals exitSignals;
-    std::unique_ptr<Gui> window;
     int signalWhileBuilding = 0;
-    QObject::connect(&exitSignals, &ExitSignals::caught, [&window, &signalWhileBuilding](int signalNumber) {
-        if (window) {
-            window->leaveBySignal(signalNumber);
-        } else {
+    const QMetaObject::Connection whileBuilding =
+        QObject::connect(&exitSignals, &ExitSignals::caught, [&signalWhileBuilding](int signalNumber) {
             signalWhileBuilding = signalNumber;
             QCoreApplication::exit(0);
-        }
-    });
+        });
 
     installConsoleFont();
-    window = std::make_unique<Gui>();
+    auto window = std::make_unique<Gui>();
+    // From now on the window takes the signal, until it is gone: also while it is destroyed,
+    // when the exit's box about the users file may wait.
+    QObject::disconnect(whileBuilding);
+    QObject::connect(&exitSignals, &ExitSignals::caught, window.get(), &Gui::leaveBySignal);
     QApplication::setStyle(new MyWinStyle);
     window->setWindowTitle(QStringLiteral("Программа управления KAVRO"));
     if (signalWhileBuilding != 0)
@@ -51,8 +51,7 @@ int main(int argc, char* argv[])
         window->show();
         result = app.exec();
     }
-    // The window's destructor runs: settings, users file and operator log are written. The first
-    // signal, should it come only now, finds no window: it just ends any box that waits.
+    // The window's destructor runs: settings, users file and operator log are written.
     window.reset();
     return result;
 }

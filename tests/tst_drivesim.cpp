@@ -22,6 +22,7 @@
 #include "editorconsole.h"
 #include "fixedpaths.h"
 #include "gui.h"
+#include "queuedspy.h"
 #include "testenv.h"
 #include "weldprogram.h"
 
@@ -614,10 +615,10 @@ private slots:
     void linkAgainstSimulator()
     {
         SimAndLink rig;
-        QSignalSpy drives(&rig.link, &DriveTCPthread::changedDrivesOn);
-        QSignalSpy key(&rig.link, &DriveTCPthread::changedKeyAccess);
-        QSignalSpy x(&rig.link, &DriveTCPthread::changedX);
-        QSignalSpy messages(&rig.link, &DriveTCPthread::message);
+        QueuedSpy drives(&rig.link, &DriveTCPthread::changedDrivesOn);
+        QueuedSpy key(&rig.link, &DriveTCPthread::changedKeyAccess);
+        QueuedSpy x(&rig.link, &DriveTCPthread::changedX);
+        QueuedSpy messages(&rig.link, &DriveTCPthread::message);
         QVERIFY(rig.up());
         QVERIFY(QTest::qWaitFor([&] { return drives.count() == 1; }, 2000));
         QCOMPARE(drives[0][0].toBool(), false);
@@ -656,8 +657,9 @@ private slots:
     {
         QFETCH(QString, action);
         SimAndLink rig;
-        QSignalSpy down(&rig.link, &DriveTCPthread::disconnected);
-        QSignalSpy channel(&rig.link, &DriveTCPthread::changedChannelState1);
+        QueuedSpy down(&rig.link, &DriveTCPthread::disconnected);
+        QueuedSpy channel(&rig.link, &DriveTCPthread::changedChannelState1);
+        // Said by command() itself, on this thread; the others come from the link's threads.
         QSignalSpy notSent(&rig.link, &DriveTCPthread::commandNotSent);
         // What the owner's thread hears, in order; the listener goes before the link, so that
         // nothing reaches the list once it is gone.
@@ -685,7 +687,7 @@ private slots:
             QTest::qWait(50);
             rig.sim.closeConnection();
         }
-        // The spy hears the loss on the link's thread; the owner's thread a moment later.
+        // The loss reaches this thread queued, the spy (connected first) before the listener.
         QVERIFY(QTest::qWaitFor([&] { return heard.contains("down"); }, 3000));
         QCOMPARE(down.count(), 1);
         QVERIFY(!rig.link.connected());
@@ -711,8 +713,8 @@ private slots:
     void wrongDatagramsAreNotTraffic()
     {
         SimAndLink rig;
-        QSignalSpy down(&rig.link, &DriveTCPthread::disconnected);
-        QSignalSpy channel(&rig.link, &DriveTCPthread::changedChannelState1);
+        QueuedSpy down(&rig.link, &DriveTCPthread::disconnected);
+        QueuedSpy channel(&rig.link, &DriveTCPthread::changedChannelState1);
         QVERIFY(rig.up());
         QVERIFY(QTest::qWaitFor([&] { return channel.count() == 1; }, 2000));
         rig.sim.pauseStream();
@@ -736,7 +738,7 @@ private slots:
         QVERIFY(sim.start(0, udp));
         DriveTCPthread first;
         DriveTCPthread second;
-        QSignalSpy firstDown(&first, &DriveTCPthread::disconnected);
+        QueuedSpy firstDown(&first, &DriveTCPthread::disconnected);
         QVERIFY(first.connect(QStringLiteral("127.0.0.1"), sim.tcpPort(), TestEnv::freePort()));
         QVERIFY(QTest::qWaitFor([&] { return sim.consoleConnected(); }, 2000));
         QVERIFY(second.connect(QStringLiteral("127.0.0.1"), sim.tcpPort(), udp));
@@ -763,7 +765,7 @@ private slots:
         QVERIFY(sim.waitForStarted(5000));
         QVERIFY(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
         DriveTCPthread link;
-        QSignalSpy key(&link, &DriveTCPthread::changedKeyAccess);
+        QueuedSpy key(&link, &DriveTCPthread::changedKeyAccess);
         QVERIFY(QTest::qWaitFor([&] {
             return link.connect(QStringLiteral("127.0.0.1"), tcp, udp);
         }, 5000));
@@ -776,7 +778,7 @@ private slots:
         }, 3000));
 
         // It runs the programs where the console writes them: below the root it shares with it.
-        QSignalSpy lx(&link, &DriveTCPthread::changedLX1);
+        QueuedSpy lx(&link, &DriveTCPthread::changedLX1);
         QVERIFY(writeGenerated(1, "N1 $1\nN2 G90 G01 x=5.00 F600\nN3 M30"));
         QVERIFY(link.command(DriveCommand::drivePower(true)));
         QVERIFY(link.command(DriveCommand::runGenerated(1)));

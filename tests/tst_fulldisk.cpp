@@ -9,8 +9,12 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include "fulldisk.h"
 #include "testenv.h"
@@ -20,6 +24,7 @@ namespace {
 const char kProbe[] = "probe";
 const char kWarning[] = "a warning while the disk is full";
 const char kErrorLine[] = "written to the error stream while the disk is full";
+const char kRelaysStarted[] = "the output goes through the relays";
 
 // `text` holds each of `parts`, in this order.
 bool inOrder(const QByteArray& text, const QList<QByteArray>& parts)
@@ -69,6 +74,34 @@ private slots:
         qWarning("%s", kWarning);
         std::fprintf(stderr, "%s\n", kErrorLine);
         QCOMPARE(QStringLiteral("the disk is full"), QStringLiteral("the line is written"));
+    }
+
+    // Its output goes through the relays from here on.
+    void startsTheRelays()
+    {
+        FullDisk full(FullDisk::FileSizeLimit, TestEnv::root() + QStringLiteral("/full"));
+        full.fill();
+    }
+    // Waits to be ended.
+    void waitsForAnEndingSignal()
+    {
+        std::printf("%s\n", kRelaysStarted);
+        std::fflush(stdout);
+        QTest::qWait(30000);
+    }
+};
+
+// A probe started as from a terminal, as the leader of a process group of its own, the way
+// `timeout` and a terminal's Ctrl+C reach a test: the signals that end programs at their
+// defaults, whatever this test process ignores.
+class ProbeGroup final : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        ::setpgid(0, 0);
+        for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(signalNumber, SIG_DFL);  // async-signal-safe, as the child needs
     }
 };
 
@@ -135,6 +168,60 @@ private slots:
                  << "Expected (QStringLiteral(\"the line is written\")): \"the line is written\""
                  << "Totals: 2 passed, 1 failed";
         QVERIFY2(inOrder(text, expected), text.constData());
+    }
+
+    // A signal that ends the test while its output goes through the relays (`timeout`, Ctrl+C,
+    // its terminal closed; sent to the whole process group) is the test's to report: the file
+    // holds the test's own one line about it, for the function that ran, and one line of totals,
+    // nothing that a relay would say of it.
+    void endingSignalLeftToTheTest_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void endingSignalLeftToTheTest()
+    {
+        QFETCH(int, signalNumber);
+        const QString output = TestEnv::root() + QStringLiteral("/probe-output.txt");
+        QFile::remove(output);
+        ProbeGroup probe;
+        probe.setStandardOutputFile(output);
+        // Without the stack of the process that got the signal: a debugger attached takes long.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+        probe.setProcessEnvironment(environment);
+        probe.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProbe), QStringLiteral("startsTheRelays"),
+                                                              QStringLiteral("waitsForAnEndingSignal")});
+        QVERIFY(probe.waitForStarted(10000));
+        const auto said = [&output] {
+            QFile file(output);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const bool relayed = QTest::qWaitFor([&] { return said().contains(kRelaysStarted); }, 20000);
+        const pid_t group = pid_t(probe.processId());
+        QVERIFY(group > 1);
+        QCOMPARE(::kill(-group, signalNumber), 0);
+        const bool ended = probe.waitForFinished(20000);
+        if (!ended) {
+            ::kill(-group, SIGKILL);
+            probe.waitForFinished(5000);
+        }
+        QVERIFY(relayed);
+        QVERIFY(ended);
+        // The relays end once the probe has gone, and all they copied is in the file.
+        QVERIFY(QTest::qWaitFor([group] { return ::kill(-group, 0) != 0; }, 10000));
+        const QByteArray text = said();
+        const QList<QByteArray> lines = text.split('\n');
+        const auto count = [&lines](const QByteArray& part) {
+            return std::count_if(lines.begin(), lines.end(), [&part](const QByteArray& line) { return line.contains(part); });
+        };
+        QVERIFY2(count("Received signal") == 1 && count("Totals:") == 1, text.constData());
+        QVERIFY2(inOrder(text, {QByteArray("FullDiskProbe::waitsForAnEndingSignal() Received signal ")
+                                    + QByteArray::number(signalNumber),
+                                "FAIL!  : FullDiskProbe::waitsForAnEndingSignal()", "Totals: 2 passed, 1 failed"}),
+                 text.constData());
     }
 
     // The disk full for a test whose output goes to a file takes nothing else of the test: a

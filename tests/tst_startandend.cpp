@@ -68,6 +68,13 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// An empty folder of operator logs: the next window's log file is its only one (two windows within
+// one second would otherwise share one).
+bool freshLogFolder()
+{
+    return QDir(FixedPaths::logDir()).removeRecursively() && QDir().mkpath(FixedPaths::logDir());
+}
+
 // The operator log files of the runs so far.
 QStringList logFiles()
 {
@@ -155,6 +162,14 @@ protected:
     }
 };
 
+// A row for each signal that ends programs, in the column "signalNumber".
+void addSignalRows()
+{
+    QTest::addColumn<int>("signalNumber");
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+        QTest::newRow(qPrintable(ExitSignals::name(signalNumber))) << signalNumber;
+}
+
 // The users file a start finds.
 enum class Users { Present, Missing, NoRoomForACopy };
 
@@ -177,8 +192,7 @@ class TestStartAndEnd : public QObject
     // operator log of the run, sorted (the links report on their own threads).
     QStringList runLog(const UsersCase& users, QStringList* boxes)
     {
-        QDir(FixedPaths::logDir()).removeRecursively();
-        QDir().mkpath(FixedPaths::logDir());
+        freshLogFolder();
         QDir(CONTOUR::contourFolder()).removeRecursively();
         QFile::remove(FixedPaths::usersFile());
         if (users.present) {
@@ -294,17 +308,12 @@ private slots:
     // that nobody would close.
     void runningConsoleEndsOnSignal_data()
     {
-        QTest::addColumn<int>("signalNumber");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
-        QTest::newRow("SIGINT") << int(SIGINT);
+        addSignalRows();
     }
     void runningConsoleEndsOnSignal()
     {
         QFETCH(int, signalNumber);
-        // A log file of its own (two windows within one second share one).
-        QVERIFY(QDir(FixedPaths::logDir()).removeRecursively());
-        QVERIFY(QDir().mkpath(FixedPaths::logDir()));
+        QVERIFY(freshLogFolder());
         const QString contourFile = CONTOUR::contourFolder() + QStringLiteral("contour.save");
         QVERIFY(writeFile(contourFile, kContour));
         QVERIFY(usersWithoutRoomForACopy());
@@ -363,8 +372,7 @@ private slots:
     void operatorExitShowsWhatTheUsersFileCannotTake()
     {
         QFETCH(bool, button);
-        QVERIFY(QDir(FixedPaths::logDir()).removeRecursively());
-        QVERIFY(QDir().mkpath(FixedPaths::logDir()));
+        QVERIFY(freshLogFolder());
         QVERIFY(usersWithoutRoomForACopy());
         RecordingBoxes boxes;
         QString logFile;
@@ -391,6 +399,47 @@ private slots:
         QCOMPARE(boxes.boxes[0].title, QStringLiteral("Система авторизации"));
         QCOMPARE(boxes.boxes[0].text, kNoRoomForACopy);
         QVERIFY(OperatorLines(logFile).all().filter(QStringLiteral("users.bin")).isEmpty());
+        QCOMPARE(readFile(FixedPaths::usersFile()), kUncleanUsers);
+    }
+
+    // A signal that comes while that box waits (the operator has left, and nobody reads the box)
+    // ends the box, and what it said is the operator log's last line, as a signal exit logs it.
+    // The signal ends the box only: the exit was already the operator's.
+    void signalOverTheExitsUsersBox_data()
+    {
+        addSignalRows();
+    }
+    void signalOverTheExitsUsersBox()
+    {
+        QFETCH(int, signalNumber);
+        QVERIFY(freshLogFolder());
+        QVERIFY(usersWithoutRoomForACopy());
+        const NotIgnored asFromATerminal(signalNumber);
+        ExitSignals exitSignals;
+        QVERIFY(exitSignals.catching());
+        auto gui = std::make_unique<Gui>();
+        const QString logFile = gui->operatorLog().fileName();
+        // As the program wires it: the window takes the signal until it is gone.
+        connect(&exitSignals, &ExitSignals::caught, gui.get(), &Gui::leaveBySignal);
+        gui->show();
+        QVERIFY(QTest::qWaitForWindowExposed(gui.get()));
+        QCOMPARE(TestEnv::runLoop([&gui] { gui->actExit->trigger(); }), 0);
+        QCOMPARE(exitSignals.caughtSignal(), 0);
+
+        QString shown;
+        ModalDriver driver;
+        driver.next(QStringLiteral("QMessageBox"), [&shown, signalNumber](ModalDialog& box) {
+            shown = qobject_cast<QMessageBox*>(box.dialog())->text();
+            ::kill(::getpid(), signalNumber);
+        });
+        QCOMPARE(TestEnv::runLoop([&gui] { gui.reset(); }), 0);
+        QVERIFY(driver.done());
+        QCOMPARE(exitSignals.caughtSignal(), signalNumber);
+        QCOMPARE(shown, kNoRoomForACopy);
+        const QStringList lines = OperatorLines(logFile).all();
+        QCOMPARE(lines.constLast(), QStringLiteral("[W]") + kNoRoomForACopy);
+        QCOMPARE(lines.filter(QStringLiteral("Выполнен выход")),
+                 QStringList{QStringLiteral("[I]Выполнен выход из программы автоматической сварки по комбинации клавиш")});
         QCOMPARE(readFile(FixedPaths::usersFile()), kUncleanUsers);
     }
 
@@ -424,8 +473,7 @@ private slots:
         const QString nohupProgram = QStandardPaths::findExecutable(QStringLiteral("nohup"));
         if (nohup && nohupProgram.isEmpty())
             QSKIP("no nohup on this machine");
-        QVERIFY(QDir(FixedPaths::logDir()).removeRecursively());
-        QVERIFY(QDir().mkpath(FixedPaths::logDir()));
+        QVERIFY(freshLogFolder());
         QFile::remove(FixedPaths::usersFile());
         if (users == int(Users::Present))
             QVERIFY(writeFile(FixedPaths::usersFile(), kUsers));

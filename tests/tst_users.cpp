@@ -7,7 +7,13 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "autorization.h"
 #include "fixedpaths.h"
@@ -130,6 +136,69 @@ void removeCopies()
                                                            : QFile::remove(folder.filePath(copy)));
 }
 
+// The users file's name as something else than a file: a named pipe or a folder.
+void makeNonFile(const QString& kind)
+{
+    const QByteArray path = QFile::encodeName(FixedPaths::usersFile());
+    if (kind == QLatin1String("named pipe"))
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(FixedPaths::usersFile()));
+}
+
+// What stands under the users file's name: "named pipe", "folder", "file" or "nothing".
+QString standing()
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(FixedPaths::usersFile()).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("named pipe");
+    return S_ISDIR(st.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
+}
+
+// Lets go of a reader that waits in the open of the named pipe under the users file's name:
+// after `boundMs`, it opens the pipe for writing and closes it again, as often as a reader comes,
+// so that a test whose reader hangs fails instead of hanging. Counts how often it had to.
+class PipeReleaser
+{
+public:
+    explicit PipeReleaser(int boundMs)
+        : m_path(QFile::encodeName(FixedPaths::usersFile())), m_thread([this, boundMs] { run(boundMs); })
+    {
+    }
+    ~PipeReleaser()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    PipeReleaser(const PipeReleaser&) = delete;
+    PipeReleaser& operator=(const PipeReleaser&) = delete;
+
+    int released() const { return m_released; }
+
+private:
+    void run(int boundMs)
+    {
+        for (int waited = 0; !m_stop; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (waited < boundMs)
+                continue;
+            // Succeeds only while a reader has the pipe open (or waits in its open).
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                ++m_released;
+            }
+        }
+    }
+
+    const QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_released{0};
+    std::thread m_thread;
+};
+
 }  // namespace
 
 class TestUsers : public QObject
@@ -141,6 +210,8 @@ private slots:
 
     void init()
     {
+        if (QFileInfo(FixedPaths::usersFile()).isDir())
+            QVERIFY(QDir(FixedPaths::usersFile()).removeRecursively());
         QFile::remove(FixedPaths::usersFile());
         removeCopies();
     }
@@ -504,6 +575,62 @@ private slots:
         auto later = makeManager();
         later->readUsers();
         QCOMPARE(fileLogins(*later), (QStringList{"ivan", "petr"}));
+    }
+
+    // The last name of a copy is used too: with every name but ".99" taken, the file not read whole
+    // is kept there, and the users are written.
+    void lastNameOfACopyIsUsed()
+    {
+        const QByteArray bytes = fileHeader(2) + recordOf("ivan");  // counts a user it lacks
+        writeAll(FixedPaths::usersFile(), bytes);
+        for (int n = 1; n <= 98; ++n)
+            writeAll(FixedPaths::usersFile() + kBackup + (n > 1 ? QStringLiteral(".%1").arg(n) : QString()),
+                     "an earlier copy");
+        RecordingBoxes recorder;
+        {
+            auto manager = makeManager();
+            manager->readUsers();
+            manager->addUser("petr", "Пётр", md5("1234"), manager->groups()[2]);
+        }
+        QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle), QStringList());
+        QCOMPARE(readAll(FixedPaths::usersFile() + kBackup + QStringLiteral(".99")), bytes);
+        auto later = makeManager();
+        later->readUsers();
+        QCOMPARE(fileLogins(*later), (QStringList{"ivan", "petr"}));
+    }
+
+    // A named pipe or a folder under the file's name is no users file: the start says so at
+    // once (a pipe never holds it up in its open), and no write copies it or puts a file in its
+    // place; the users held stay held.
+    void nonFileIsNeitherReadNorWrittenOver_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << QStringLiteral("named pipe");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+    void nonFileIsNeitherReadNorWrittenOver()
+    {
+        QFETCH(QString, kind);
+        makeNonFile(kind);
+        RecordingBoxes recorder;
+        {
+            const PipeReleaser releaser(3000);
+            {
+                auto manager = makeManager();
+                manager->readUsers();
+                QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle), QStringList{kFileError});
+                manager->addUser("petr", "Пётр", md5("1234"), manager->groups()[2]);
+                QCOMPARE(fileLogins(*manager), QStringList{"petr"});
+            }
+            QCOMPARE(releaser.released(), 0);
+        }
+        // The user added and the exit: each write says that the file was not written.
+        QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle),
+                 (QStringList{kFileError, kNotFound, kNotFound}));
+        QCOMPARE(standing(), kind);
+        const QDir folder = QFileInfo(FixedPaths::usersFile()).dir();
+        QCOMPARE(folder.entryList({QStringLiteral("users.bin?*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList());
     }
 
     // Every file that was not read whole gets a copy of its own: an earlier copy may hold the

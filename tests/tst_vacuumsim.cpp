@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kvscomm.h"
+#include "queuedspy.h"
 #include "testenv.h"
 #include "vacuumcommand.h"
 #include "vacuumsim.h"
@@ -230,10 +231,10 @@ private slots:
         QVERIFY(sim.start(ports[2], ports[3], ports[4], ports[5]));
         KVSTCPthread kvs;
         KVKTCPthread kvk;
-        QSignalSpy nl1(&kvs, &KVSTCPthread::changedNL1State);
-        QSignalSpy door(&kvk, &KVKTCPthread::changedDoorState);
-        QSignalSpy kvsConsts(&kvs, &VacuumLink::constsReceived);
-        QSignalSpy kvkConsts(&kvk, &VacuumLink::constsReceived);
+        QueuedSpy nl1(&kvs, &KVSTCPthread::changedNL1State);
+        QueuedSpy door(&kvk, &KVKTCPthread::changedDoorState);
+        QueuedSpy kvsConsts(&kvs, &VacuumLink::constsReceived);
+        QueuedSpy kvkConsts(&kvk, &VacuumLink::constsReceived);
         QVERIFY(kvs.connect("127.0.0.1", ports[2], ports[3]));
         QVERIFY(kvk.connect("127.0.0.1", ports[4], ports[5]));
         QVERIFY(QTest::qWaitFor([&] { return nl1.count() == 1 && door.count() == 1; }, 3000));
@@ -262,15 +263,15 @@ private slots:
         QCOMPARE(kvk.getVacConsts()[2].value, 2.5f);
 
         // The other controller's constants signature ends the vacuum-system link.
-        QSignalSpy kvsDown(&kvs, &VacuumLink::disconnected);
+        QueuedSpy kvsDown(&kvs, &VacuumLink::disconnected);
         QVERIFY(sim.sendFrame(Sim::Kvs, kKvkConstsSignature, sim.constants(Sim::Kvk).isEmpty() ? QByteArray() : VacConsts::encode(sim.constants(Sim::Kvk))));
         QVERIFY(QTest::qWaitFor([&] { return kvsDown.count() == 1; }, 3000));
 
         // A paused stream ends the vacuum/door link; refused, it cannot come back until allowed.
         // Its status is unknown from the loss until the first datagram of the new connection,
         // and a command meanwhile is reported as not sent.
-        QSignalSpy kvkDown(&kvk, &VacuumLink::disconnected);
-        QSignalSpy notSent(&kvk, &VacuumLink::commandNotSent);
+        QueuedSpy kvkDown(&kvk, &VacuumLink::disconnected);
+        QSignalSpy notSent(&kvk, &VacuumLink::commandNotSent);  // said by command() itself, on this thread
         QStringList heard;
         QObject listener;  // goes before the links, so that nothing reaches the list once it is gone
         connect(&kvk, &VacuumLink::statusKnownChanged, &listener, [&](bool known) { heard << (known ? "known" : "unknown"); });
@@ -291,7 +292,7 @@ private slots:
         QCOMPARE(heard, (QStringList{"unknown", "known", "door"}));
 
         // Wrong sizes are dropped while the stream goes on.
-        QSignalSpy anyChange(&kvk, &KVKTCPthread::changedVP4State);
+        QueuedSpy anyChange(&kvk, &KVKTCPthread::changedVP4State);
         QByteArray shortDatagram = sim.statusDatagram(Sim::Kvk);
         shortDatagram.chop(1);
         QVERIFY(sim.sendDatagram(Sim::Kvk, shortDatagram));

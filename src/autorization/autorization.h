@@ -138,16 +138,20 @@ public:
     AbstractUserGroup* findUserGroup(int id) const;
 
     // Appends the users of the users file after the users already held. Failures are shown in
-    // boxes titled "Система авторизации".
+    // boxes titled "Система авторизации". Only a regular file is read: a folder, a named pipe or
+    // a device under its name is not opened, and the box says the file cannot be read.
     void readUsers();
     // Replaces the users file with the users held now that it stores (storesUser()), atomically;
     // a write that does not reach the disk whole keeps the old file and shows the box. When the
     // last read was not clean, the file is first kept as it was in a copy of its own: its name
     // with ".bak" appended, or ".bak.2", ".bak.3" ... where that is taken. When every such name
-    // is taken, the old file stays as it was and the box names the copies to clear.
+    // is taken, the old file stays as it was and the box names the copies to clear. A folder, a
+    // named pipe or a device under the file's name stays as it is: nothing is written, and the
+    // box says so.
     void writeUsers();
     // Where the failures of the users file go: by default the boxes above; a function set here
     // takes each box's text instead, for when nobody is there to press Ok (an exit by signal).
+    // Set while a box waits (the signal ends that box's wait), it takes that box's text too.
     // An empty function: boxes again.
     void setFileFailureReport(std::function<void(const QString&)> report);
     // Adds a user and writes the users file at once, so that no crash or power loss can lose it.

@@ -83,10 +83,12 @@ QString AbstractManager::shownFileName() const
 
 void AbstractManager::showFileBox(const QString& text) const
 {
+    if (!m_fileFailureReport)
+        MessageBox::critical(m_dialogParent, kBoxTitle, text);
+    // Also when the report came while the box waited: the box was ended unanswered (the program
+    // ends by a signal), and what it said is kept where the report keeps it.
     if (m_fileFailureReport)
         m_fileFailureReport(text);
-    else
-        MessageBox::critical(m_dialogParent, kBoxTitle, text);
 }
 
 void AbstractManager::setFileFailureReport(std::function<void(const QString&)> report)
@@ -97,26 +99,41 @@ void AbstractManager::setFileFailureReport(std::function<void(const QString&)> r
 void AbstractManager::readUsers()
 {
     m_lastReadClean = false;
-    if (!m_usersFile.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: the open of a named pipe would wait for a writer that never
+    // comes, a device may never end.
+    const FileRead file = readWholeFile(m_usersFile.fileName());
+    const QString fileError = QStringLiteral("Ошибка чтения файла ") + quoted(shownFileName());
+    if (file.result == FileRead::NotRegular) {
+        // Something is there, but no users file: a folder, a named pipe, a device.
+        showFileBox(fileError);
+        return;
+    }
+    if (file.result != FileRead::Read) {
         // A missing file loses nothing; one that exists but cannot be read is kept at the write.
-        m_lastReadClean = !m_usersFile.exists();
+        m_lastReadClean = !QFileInfo::exists(m_usersFile.fileName());
         showFileBox(notFoundText(shownFileName()));
         return;
     }
-    const QString fileError = QStringLiteral("Ошибка чтения файла ") + quoted(shownFileName());
+    const QByteArray& bytes = file.bytes;
+    int at = 0;
+    // The next `size` bytes of the file, or what is left of it where it ends before.
+    const auto take = [&bytes, &at](int size) {
+        const QByteArray part = bytes.mid(at, size);
+        at += part.size();
+        return part;
+    };
 
-    const QByteArray header = m_usersFile.read(kHeaderBytes);
+    const QByteArray header = take(kHeaderBytes);
     if (header.size() < kHeaderBytes || u16At(header, 0) != kMagic
         || u16At(header, 2) > kMaxFileUsers) {
         showFileBox(fileError);
-        m_usersFile.close();
         return;
     }
 
     const int count = u16At(header, 2);
     bool clean = true;
     for (int i = 0; i < count; ++i) {
-        const QByteArray record = m_usersFile.read(kRecordHeaderBytes);
+        const QByteArray record = take(kRecordHeaderBytes);
         if (record.size() < kRecordHeaderBytes) {
             clean = false;
             break;
@@ -133,9 +150,9 @@ void AbstractManager::readUsers()
             break;
         }
         qDebug("Login %d,Name %d", int(loginLength), int(nameLength));
-        const QByteArray login = m_usersFile.read(loginLength);
-        const QByteArray name = m_usersFile.read(nameLength);
-        const QByteArray hash = m_usersFile.read(hashLength);
+        const QByteArray login = take(loginLength);
+        const QByteArray name = take(nameLength);
+        const QByteArray hash = take(hashLength);
         if (login.size() < loginLength || name.size() < nameLength || hash.size() < hashLength) {
             showFileBox(fileError);
             clean = false;
@@ -156,7 +173,6 @@ void AbstractManager::readUsers()
         new AbstractUser(this, loginText, nameText, hash, group);
     }
     qDebug("User count %d", int(m_users.size()));
-    m_usersFile.close();
     m_lastReadClean = clean;
 }
 
@@ -172,18 +188,22 @@ bool AbstractManager::keepBackup()
         showFileBox(noRoomForACopyText(shownFileName()));
         return false;
     }
-    QFile original(path);
-    if (original.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = original.readAll();
-        if (original.error() == QFileDevice::NoError && writeWholeFile(backupPath, bytes))
-            return true;
-    }
+    const FileRead original = readWholeFile(path);
+    if (original.result == FileRead::Read && writeWholeFile(backupPath, original.bytes))
+        return true;
     showFileBox(notFoundText(shownFileName() + backupPath.mid(path.size())));
     return false;
 }
 
 void AbstractManager::writeUsers()
 {
+    // Under the file's name stands something that is no file (a folder, a named pipe, a device):
+    // it was not read, and nothing is put in its place.
+    const QFileInfo standing(m_usersFile.fileName());
+    if (standing.exists() && !standing.isFile()) {
+        showFileBox(notFoundText(shownFileName()));
+        return;
+    }
     // A file that was not read completely is kept as it was before it is replaced, so that no
     // user who could not be read is lost. Without a backup the old file stays untouched.
     if (!m_lastReadClean && !keepBackup())

@@ -147,6 +147,7 @@ private:
         int count = 0;
     };
 
+    static void leaveSignalsToTheTest();
     [[noreturn]] static void copy(int from, int to);
     static void end();
 
@@ -225,9 +226,10 @@ void OutputRelays::start()
         }
         relay->pid = ::fork();
         if (relay->pid == 0) {
-            // Only async-signal-safe calls here: the test's other threads did not come along. The
-            // relay keeps nothing of the test but its pipe and its file: a socket or a file the
-            // test closes is closed, and each relay ends once the test has closed its pipe.
+            // Only async-signal-safe calls here: the test's other threads did not come along.
+            leaveSignalsToTheTest();
+            // The relay keeps nothing of the test but its pipe and its file: a socket or a file
+            // the test closes is closed, and each relay ends once the test has closed its pipe.
             ::dup2(pipe[0], STDIN_FILENO);
             ::dup2(relay->file, STDOUT_FILENO);
             if (::close_range(STDERR_FILENO, ~0U, 0) != 0) {
@@ -253,6 +255,19 @@ void OutputRelays::start()
         ::close(pipe[1]);
     }
     std::atexit(end);
+}
+
+void OutputRelays::leaveSignalsToTheTest()
+{
+    // The test framework's handlers came along with the fork: on a signal they would report a
+    // failure of the function that ran at the fork, with its totals, and end the relay before it
+    // has copied what the test says of the signal itself. The signals by which a terminal,
+    // `timeout` or a shutdown end the whole process group are the test's: the relay goes on
+    // copying until the test has gone. A fault of the relay's own simply ends it.
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        ::signal(signalNumber, SIG_IGN);
+    for (const int signalNumber : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGPIPE})
+        ::signal(signalNumber, SIG_DFL);
 }
 
 void OutputRelays::copy(int from, int to)

@@ -14,7 +14,8 @@
 //    process, other threads included, while the disk is full. Not for what the test prints,
 //    though: from the first limit on, its standard output and error and its "-o" log files, where
 //    they are regular files, are written through relay processes the limit does not hold for, so
-//    that a failure inside the row still has its line there.
+//    that a failure inside the row still has its line there. A signal that ends the test (Ctrl+C,
+//    `timeout`) is the test's to report: the relays take none of them, and copy on until it ends.
 //  - "full tmpfs": a small tmpfs mounted over the writer's folder and filled to its last byte.
 //    Only as root: the mount is made in a mount namespace of the test's own thread, so nothing
 //    outside that thread sees it, and it is taken away again when the guard ends. Elsewhere the

@@ -51,7 +51,7 @@ ProgramPage* CONTOUR::pageOf(const QPlainTextEdit* edit) const
     return nullptr;
 }
 
-QString CONTOUR::pageReading(const ProgramPage* page) const
+QString CONTOUR::pageReadingReason(const ProgramPage* page) const
 {
     if (!page || !page->loading())
         return QString();
@@ -96,7 +96,7 @@ bool CONTOUR::saveRefused(const ProgramPage* page)
 {
     // What the page holds now would be kept under a name it is about to leave, maybe over the
     // very file being read.
-    const QString reading = pageReading(page);
+    const QString reading = pageReadingReason(page);
     if (reading.isEmpty())
         return false;
     warn(QStringLiteral("Программа ЧПУ не сохранена: ") + reading);
@@ -149,7 +149,7 @@ void CONTOUR::runProgram(int channel)
     const QByteArray program = pageProgram(channel).toUtf8();
     // The controller reads the file once the command has arrived: it is whole before it leaves.
     if (!NpgProgram::write(file, program)) {
-        emit message(NpgProgram::notWritten(file), true);
+        emit message(NpgProgram::notWrittenLine(file), true);
         return;
     }
     const QString command = DriveCommand::startChannel(channel);

@@ -282,7 +282,7 @@ void CONTOUR::init(Schema* schema)
     // A start generated for the contour before is no start of this one; a passport open follows
     // that contour, not these tables.
     abandonGeneration({});
-    m_passportTable = false;
+    m_tableHoldsPassportContour = false;
     saveContourWidths();
     delete m_schema;
     m_schema = nullptr;
@@ -1307,7 +1307,7 @@ void CONTOUR::startFill(Opening& o)
         if (!t.isComment() && r == 0) {
             writeTechRow(0, t);
             markEndRows(0);
-        } else if (!t.isComment() && contents.endRow && r == s.tech.size() - 1) {
+        } else if (!t.isComment() && contents.lastRowIsEnd && r == s.tech.size() - 1) {
             writeTechRow(1, t);
             markEndRows(1);
         } else {
@@ -1354,7 +1354,7 @@ void CONTOUR::endFill(const Opening& o)
     const ContourSnapshot& s = contents.snapshot;
     if (!s.points.isEmpty())
         m_currentPoint = 0;
-    const QString leftOut = ContourFile::leftOut(contents);
+    const QString leftOut = ContourFile::leftOutText(contents);
     if (contents.complete && !o.file.tooLarge)
         emit message(QStringLiteral("[I]Загружен контур из файла %1.save").arg(o.name), true);
     else if (!contents.beyondLimits.isEmpty())
@@ -1367,7 +1367,7 @@ void CONTOUR::endFill(const Opening& o)
         m_inverted = s.inverted;
 
     updateLength();
-    if (std::exchange(m_passportAtFill, false)) {
+    if (std::exchange(m_passportAwaitsOpening, false)) {
         m_passportTech = techRows();
         m_passportTotal = WeldPassport::total(length->value(), nrings->value(), m_ring);
     }

@@ -210,6 +210,165 @@ bool readTechPoint(Cursor& in, TechRow* row)
     return true;
 }
 
+// A technology row after its marker: "-" a comment, the rest of its line; any other a data row.
+bool readTechRow(Cursor& in, TechRow* row)
+{
+    QString marker;
+    if (!in.word(&marker))
+        return false;
+    if (marker != QLatin1String("-"))
+        return readTechPoint(in, row);
+    row->kind = TechRow::Comment;
+    row->on = false;
+    row->comment = in.restOfLine();
+    return !in.tooLong();
+}
+
+// One reading of a file's text, in the file's order: each part takes up where the one before
+// ended and is false where the reading stops (the file ends, or holds what cannot be read, or
+// goes beyond a bound); the tally then says what was read and what was left out.
+class Reader
+{
+public:
+    Reader(const QByteArray& bytes, bool cut)
+        // A file cut at the bound ends in a line that is whole only by chance.
+        : m_cut(cut), m_in(QString::fromUtf8(cut ? bytes.left(bytes.lastIndexOf('\n') + 1) : bytes))
+    {
+    }
+
+    // The name, the scheme and its values, the passes and the weld speed.
+    bool header()
+    {
+        m_c.name = m_in.line();
+        QString id;
+        if (!m_in.word(&id))
+            return false;
+        m_c.valid = true;
+
+        float D = 0, cx = 0, cy = 0, P = 0, weldSpeed = 0;
+        int closed = 0, passes = 1;
+        const bool read = m_in.real(&D) && m_in.real(&cx) && m_in.real(&cy) && m_in.real(&P) &&
+                          m_in.integer(&m_c.plane) && m_in.integer(&closed) && m_in.integer(&passes) &&
+                          m_in.real(&weldSpeed);
+        ContourSnapshot& s = m_c.snapshot;
+        s.schema.reset(createSchema(id, D, P, m_c.plane));
+        if (s.schema->rotate()) {
+            s.centerX = cx;
+            s.centerY = cy;
+        }
+        s.ring = closed != 0;
+        s.closeDirect = true;
+        s.passes = float(passes);
+        s.weldSpeed = weldSpeed;
+        s.pointCount = P;
+        return read;
+    }
+
+    // The contour points: those beyond the editor's bound are passed over, so that the technology
+    // rows after them are read.
+    bool points()
+    {
+        int count = 0;
+        if (!m_in.integer(&count))
+            return false;
+        ContourSnapshot& s = m_c.snapshot;
+        m_points = std::max(count, 0);
+        for (int r = 0; r < m_points; ++r) {
+            if (r >= ContourLimits::kMaxPoints) {
+                if (r == ContourLimits::kMaxPoints)
+                    m_bounds << QStringLiteral("точек контура %1, редактор вмещает не более %2").arg(m_points).arg(r);
+                if (!skipPoint(m_in, *s.schema))
+                    return false;
+                ++m_passedOver;
+                continue;
+            }
+            ContourPoint point;
+            if (!readPoint(m_in, *s.schema, &point))
+                return false;
+            s.points << point;
+        }
+        m_pointsRead = true;
+        if (s.schema->circle() && s.points.size() >= 2)
+            s.inverted = s.points.at(s.points.size() - 2).coords.value(0) > s.points.last().coords.value(0);
+        return true;
+    }
+
+    // The technology rows.
+    bool technology()
+    {
+        int m = 0;
+        if (!m_in.integer(&m))
+            return false;
+        ContourSnapshot& s = m_c.snapshot;
+        m_c.techRows = std::max(m, 0);
+        // Of a contour cut short, the technology rows beyond its seam have no place on it.
+        m_pointsCut = m_points > s.points.size();
+        m_seam = m_pointsCut ? asShown(ContourGeometry::updateLength(s).seam, 2) : 0.0f;
+        for (int r = 0; r < m; ++r) {
+            TechRow row;
+            if (!readTechRow(m_in, &row))
+                return false;
+            take(row, r == m - 1);
+        }
+        m_c.complete = true;
+        return true;
+    }
+
+    // Wherever the reading ended: the bounds passed (in file order, a line beyond its bound and
+    // the file's size last) and what was left out.
+    Contents tally()
+    {
+        if (m_in.tooLong())
+            m_bounds << tooLongLine();
+        if (m_cut)
+            m_bounds << QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
+        m_c.beyondLimits = m_bounds.join(QStringLiteral("; "));
+        const ContourSnapshot& s = m_c.snapshot;
+        // A file that ends, or holds what cannot be read, before the points it counts are all
+        // there held no more than were passed over, whatever it counts; a file cut at the bound
+        // or a line beyond it has the rest after them.
+        const bool damaged = !m_pointsRead && !m_cut && !m_in.tooLong();
+        m_c.pointsLeftOut = damaged ? m_passedOver : std::max(0, m_points - s.points.size());
+        m_c.rowsLeftOut = m_c.techRows < 0 ? -1 : m_c.techRows - s.tech.size();
+        m_c.complete = m_c.complete && !m_cut && m_c.pointsLeftOut == 0 && m_c.rowsLeftOut == 0;
+        return m_c;
+    }
+
+private:
+    // Keeps a row read, where it has a place: the end row whatever its path (the editor sets it to
+    // the seam); every other row on the kept seam while the table leaves room for the end row.
+    void take(const TechRow& row, bool last)
+    {
+        if (!row.isComment())
+            m_onSeam = !m_pointsCut || row.path <= m_seam;
+        if (!m_onSeam && !(last && !row.isComment()))
+            return;
+        QList<TechRow>& tech = m_c.snapshot.tech;
+        if (tech.size() >= (last ? ContourLimits::kMaxTechRows : ContourLimits::kMaxTechRows - 1)) {
+            if (!m_noRoom)
+                m_bounds << QStringLiteral("строк технологии %1, редактор вмещает не более %2")
+                                .arg(m_c.techRows)
+                                .arg(ContourLimits::kMaxTechRows);
+            m_noRoom = true;
+            return;
+        }
+        tech << row;
+        m_c.lastRowIsEnd = last;
+    }
+
+    const bool m_cut;
+    Cursor m_in;
+    Contents m_c;
+    QStringList m_bounds;
+    int m_points = -1;        // the points the file counts, once read
+    int m_passedOver = 0;     // points beyond the bound really there
+    bool m_pointsRead = false;
+    bool m_pointsCut = false;  // points were passed over: the seam kept is shorter
+    float m_seam = 0;          // its length
+    bool m_onSeam = true;      // the last data row read lies on the kept seam
+    bool m_noRoom = false;     // a row on it found the table full
+};
+
 }  // namespace
 
 QByteArray write(const QString& name, const ContourSnapshot& s)
@@ -270,123 +429,13 @@ QByteArray write(const QString& name, const ContourSnapshot& s)
 
 Contents read(const QByteArray& bytes, bool cut)
 {
-    Contents c;
-    // A file cut at the bound ends in a line that is whole only by chance.
-    Cursor in(QString::fromUtf8(cut ? bytes.left(bytes.lastIndexOf('\n') + 1) : bytes));
-    ContourSnapshot& s = c.snapshot;
-    QStringList bounds;
-    int n = -1;   // the points the file counts, once read
-    int passedOver = 0;  // points beyond the bound really there
-    bool pointsRead = false;
-    // Wherever the reading ends: the bounds passed (in file order, a line beyond its bound and the
-    // file's size last) and what was left out.
-    const auto finish = [&]() -> Contents& {
-        if (in.tooLong())
-            bounds << tooLongLine();
-        if (cut)
-            bounds << QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
-        c.beyondLimits = bounds.join(QStringLiteral("; "));
-        // A file that ends, or holds what cannot be read, before the points it counts are all
-        // there held no more than were passed over, whatever it counts; a file cut at the bound
-        // or a line beyond it has the rest after them.
-        const bool damaged = !pointsRead && !cut && !in.tooLong();
-        c.pointsLeftOut = damaged ? passedOver : std::max(0, n - s.points.size());
-        c.rowsLeftOut = c.techRows < 0 ? -1 : c.techRows - s.tech.size();
-        c.complete = c.complete && !cut && c.pointsLeftOut == 0 && c.rowsLeftOut == 0;
-        return c;
-    };
-    c.name = in.line();
-    QString id;
-    if (!in.word(&id))
-        return finish();
-    c.valid = true;
-
-    float D = 0, cx = 0, cy = 0, P = 0, weldSpeed = 0;
-    int closed = 0, passes = 1;
-    const bool header = in.real(&D) && in.real(&cx) && in.real(&cy) && in.real(&P) && in.integer(&c.plane) &&
-                        in.integer(&closed) && in.integer(&passes) && in.real(&weldSpeed);
-    s.schema.reset(createSchema(id, D, P, c.plane));
-    if (s.schema->rotate()) {
-        s.centerX = cx;
-        s.centerY = cy;
-    }
-    s.ring = closed != 0;
-    s.closeDirect = true;
-    s.passes = float(passes);
-    s.weldSpeed = weldSpeed;
-    s.pointCount = P;
-    if (!header)
-        return finish();
-
-    int count = 0;
-    if (!in.integer(&count))
-        return finish();
-    n = std::max(count, 0);
-    for (int r = 0; r < n; ++r) {
-        // Points beyond the bound are passed over: the technology rows after them are read.
-        if (r >= ContourLimits::kMaxPoints) {
-            if (r == ContourLimits::kMaxPoints)
-                bounds << QStringLiteral("точек контура %1, редактор вмещает не более %2").arg(n).arg(r);
-            if (!skipPoint(in, *s.schema))
-                return finish();
-            ++passedOver;
-            continue;
-        }
-        ContourPoint point;
-        if (!readPoint(in, *s.schema, &point))
-            return finish();
-        s.points << point;
-    }
-    pointsRead = true;
-    if (s.schema->circle() && s.points.size() >= 2)
-        s.inverted = s.points.at(s.points.size() - 2).coords.value(0) > s.points.last().coords.value(0);
-    // Of a contour cut short, the technology rows beyond its seam have no place on it.
-    const bool pointsCut = n > s.points.size();
-    const float seam = pointsCut ? asShown(ContourGeometry::updateLength(s).seam, 2) : 0.0f;
-
-    int m = 0;
-    if (!in.integer(&m))
-        return finish();
-    c.techRows = std::max(m, 0);
-    bool onSeam = true;   // the last data row read lies on the kept seam
-    bool noRoom = false;  // a row on it found the table full
-    for (int r = 0; r < m; ++r) {
-        QString marker;
-        if (!in.word(&marker))
-            return finish();
-        TechRow row;
-        if (marker == QLatin1String("-")) {
-            row.kind = TechRow::Comment;
-            row.on = false;
-            row.comment = in.restOfLine();
-            if (in.tooLong())
-                return finish();
-        } else if (!readTechPoint(in, &row)) {
-            return finish();
-        }
-        // The end row is kept whatever its path (the editor sets it to the seam); every other
-        // row on the seam while the table leaves room for the last row.
-        const bool last = r == m - 1;
-        if (!row.isComment())
-            onSeam = !pointsCut || row.path <= seam;
-        if (!onSeam && !(last && !row.isComment()))
-            continue;
-        if (s.tech.size() >= (last ? ContourLimits::kMaxTechRows : ContourLimits::kMaxTechRows - 1)) {
-            if (!noRoom)
-                bounds << QStringLiteral("строк технологии %1, редактор вмещает не более %2")
-                              .arg(m)
-                              .arg(ContourLimits::kMaxTechRows);
-            noRoom = true;
-            continue;
-        }
-        s.tech << row;
-        c.endRow = last;
-    }
-    c.complete = true;
-    return finish();
+    Reader reader(bytes, cut);
+    if (reader.header() && reader.points())
+        reader.technology();
+    return reader.tally();
 }
 
-QString leftOut(const Contents& c)
+QString leftOutText(const Contents& c)
 {
     QStringList parts;
     if (c.pointsLeftOut > 0)

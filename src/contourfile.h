@@ -25,9 +25,9 @@ struct Contents {
     ContourSnapshot snapshot;
     // The announced number of technology rows when it was read, else -1.
     int techRows = -1;
-    // The last of snapshot.tech is the file's last technology row: a data row there is the
-    // table's end row.
-    bool endRow = false;
+    // Whether the last of snapshot.tech is the file's last technology row: a data row there is
+    // the table's end row.
+    bool lastRowIsEnd = false;
     // Which of the editor's bounds (ContourLimits) the file goes beyond, as the operator is told
     // ("" when none), several separated by "; ".
     QString beyondLimits;
@@ -51,6 +51,6 @@ Contents read(const QByteArray& bytes, bool cut = false);
 // What of a file beyond the editor's bounds was left out, as the operator is told: "не загружено
 // точек контура N, строк технологии M", naming only what has a count above 0, and technology rows
 // the reading never reached as "строки технологии не прочитаны"; "" when nothing was left out.
-QString leftOut(const Contents& c);
+QString leftOutText(const Contents& c);
 
 }  // namespace ContourFile

@@ -20,7 +20,7 @@ bool write(const QString& systemPath, const QByteArray& text, Replace how)
     return writeWholeFile(local, text, how);
 }
 
-QString notWritten(const QString& systemPath)
+QString notWrittenLine(const QString& systemPath)
 {
     return QStringLiteral("[A]Не удалось записать файл %1: программа не запущена").arg(systemPath);
 }

@@ -19,7 +19,7 @@ namespace NpgProgram {
 bool write(const QString& systemPath, const QByteArray& text, Replace how = Replace::InPlace);
 
 // The operator's "[A]" line for a program that could not be written and so was not started.
-QString notWritten(const QString& systemPath);
+QString notWrittenLine(const QString& systemPath);
 
 // The one-move program of the axis dialogs, every line ended by a line feed:
 //   N01 $<channel>

@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(c.beyondLimits, beyond);
         QCOMPARE(c.snapshot.points.size(), points);
         QCOMPARE(c.snapshot.tech.size(), rows);
-        QCOMPARE(ContourFile::leftOut(c), leftOut);
+        QCOMPARE(ContourFile::leftOutText(c), leftOut);
     }
 
     // Points beyond the bound are passed over, not the technology after them: of its rows those on
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(c.valid && !c.complete);
         QCOMPARE(c.snapshot.points, seam.points.mid(0, ContourLimits::kMaxPoints));
         QCOMPARE(c.techRows, 8);
-        QVERIFY(c.endRow);
+        QVERIFY(c.lastRowIsEnd);
         const QList<TechRow> kept{seam.tech.mid(0, 5) + seam.tech.mid(7)};
         QCOMPARE(c.snapshot.tech.size(), kept.size());
         for (int i = 0; i < kept.size(); ++i)

@@ -1279,8 +1279,8 @@ bool CONTOUR::shrinkTables(int rows)
 }
 
 // The scheme and the values of the file; of its technology rows the first data row is the start
-// row, its last (of the rows the file counts) the end row, every other row goes in between in file
-// order.
+// row, the file's last row the end row where it is a data row (a file that ends before the rows it
+// counts leaves the end row as init() made it), every other row goes in between in file order.
 void CONTOUR::startFill(Opening& o)
 {
     const ContourFile::Contents& contents = o.file.contents;
@@ -1355,13 +1355,18 @@ void CONTOUR::endFill(const Opening& o)
     if (!s.points.isEmpty())
         m_currentPoint = 0;
     const QString leftOut = ContourFile::leftOutText(contents);
+    const QString counts = ContourFile::countsText(contents);
     if (contents.complete && !o.file.tooLarge)
         emit message(QStringLiteral("[I]Загружен контур из файла %1.save").arg(o.name), true);
     else if (!contents.beyondLimits.isEmpty())
-        warn(QStringLiteral("Файл %1.save больше, чем вмещает редактор (%2): загружена только его часть%3")
-                 .arg(o.name, contents.beyondLimits, leftOut.isEmpty() ? QString() : QStringLiteral(", ") + leftOut));
+        warn(QStringLiteral("Файл %1.save больше, чем вмещает редактор (%2): загружена только его часть%3%4")
+                 .arg(o.name, contents.beyondLimits, leftOut.isEmpty() ? QString() : QStringLiteral(", ") + leftOut,
+                      counts.isEmpty() ? QString() : QStringLiteral("; ") + counts));
+    else if (contents.readToEnd && contents.heldRows > contents.countedRows)
+        warn(QStringLiteral("Файл %1.save повреждён (%2): загружены все его строки").arg(o.name, counts));
     else
-        warn(QStringLiteral("Файл %1.save повреждён или обрезан: загружена только его читаемая часть").arg(o.name));
+        warn(QStringLiteral("Файл %1.save повреждён или обрезан (%2): загружена только его читаемая часть")
+                 .arg(o.name, counts));
     frmRotate->setVisible(m_schema->rotate());
     if (m_schema->circle() && s.points.size() >= 2)
         m_inverted = s.inverted;

@@ -45,6 +45,17 @@ public:
     // A line or a word longer than the editor takes was met: reading stops there.
     bool tooLong() const { return m_tooLong; }
 
+    // The next token is a technology row's marker, "+" or "-" (nothing is read).
+    bool atRowMarker() const
+    {
+        const int size = m_text.size();
+        int pos = m_pos;
+        while (pos < size && m_text.at(pos).isSpace())
+            ++pos;
+        return pos < size && (m_text.at(pos) == QLatin1Char('+') || m_text.at(pos) == QLatin1Char('-')) &&
+               (pos + 1 == size || m_text.at(pos + 1).isSpace());
+    }
+
     QString line()
     {
         const int end = lineEnd();
@@ -272,14 +283,16 @@ public:
         if (!m_in.integer(&count))
             return false;
         ContourSnapshot& s = m_c.snapshot;
-        m_points = std::max(count, 0);
-        for (int r = 0; r < m_points; ++r) {
+        m_c.countedPoints = std::max(count, 0);
+        m_c.heldPoints = 0;
+        for (int r = 0; r < m_c.countedPoints; ++r, ++m_c.heldPoints) {
             if (r >= ContourLimits::kMaxPoints) {
                 if (r == ContourLimits::kMaxPoints)
-                    m_bounds << QStringLiteral("точек контура %1, редактор вмещает не более %2").arg(m_points).arg(r);
+                    m_bounds << QStringLiteral("точек контура %1, редактор вмещает не более %2")
+                                    .arg(m_c.countedPoints)
+                                    .arg(r);
                 if (!skipPoint(m_in, *s.schema))
                     return false;
-                ++m_passedOver;
                 continue;
             }
             ContourPoint point;
@@ -287,50 +300,59 @@ public:
                 return false;
             s.points << point;
         }
-        m_pointsRead = true;
         if (s.schema->circle() && s.points.size() >= 2)
             s.inverted = s.points.at(s.points.size() - 2).coords.value(0) > s.points.last().coords.value(0);
         return true;
     }
 
-    // The technology rows.
+    // The technology rows: those the file counts, and any further rows after them up to its end
+    // (a row added by hand, a count changed by hand). The last of them is the file's last row.
     bool technology()
     {
         int m = 0;
         if (!m_in.integer(&m))
             return false;
         ContourSnapshot& s = m_c.snapshot;
-        m_c.techRows = std::max(m, 0);
+        m_c.countedRows = std::max(m, 0);
+        m_c.heldRows = 0;
         // Of a contour cut short, the technology rows beyond its seam have no place on it.
-        m_pointsCut = m_points > s.points.size();
+        m_pointsCut = m_c.countedPoints > s.points.size();
         m_seam = m_pointsCut ? asShown(ContourGeometry::updateLength(s).seam, 2) : 0.0f;
-        for (int r = 0; r < m; ++r) {
+        while (m_c.heldRows < m_c.countedRows || m_in.atRowMarker()) {
             TechRow row;
             if (!readTechRow(m_in, &row))
                 return false;
-            take(row, r == m - 1);
+            ++m_c.heldRows;
+            take(row, m_c.heldRows >= m_c.countedRows && !m_in.atRowMarker());
         }
-        m_c.complete = true;
         return true;
     }
 
-    // Wherever the reading ended: the bounds passed (in file order, a line beyond its bound and
-    // the file's size last) and what was left out.
-    Contents tally()
+    // Wherever the reading ended (`readToEnd`: at the end of the text): the bounds passed (in
+    // file order, a line beyond its bound and the file's size last), what was left out, and
+    // whether the file holds just what it counts.
+    Contents tally(bool readToEnd)
     {
+        m_c.readToEnd = readToEnd;
+        if (m_noRoom)
+            m_bounds << QStringLiteral("строк технологии %1, редактор вмещает не более %2")
+                            .arg(std::max(m_c.countedRows, m_c.heldRows))
+                            .arg(ContourLimits::kMaxTechRows);
         if (m_in.tooLong())
             m_bounds << tooLongLine();
         if (m_cut)
             m_bounds << QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
         m_c.beyondLimits = m_bounds.join(QStringLiteral("; "));
+        m_c.stoppedAtBound = m_cut || m_in.tooLong();
+        // Where the reading stopped at a bound, the file goes on after it: with what it counts, as
+        // far as is known. Elsewhere it held what was read, whatever it counts.
         const ContourSnapshot& s = m_c.snapshot;
-        // A file that ends, or holds what cannot be read, before the points it counts are all
-        // there held no more than were passed over, whatever it counts; a file cut at the bound
-        // or a line beyond it has the rest after them.
-        const bool damaged = !m_pointsRead && !m_cut && !m_in.tooLong();
-        m_c.pointsLeftOut = damaged ? m_passedOver : std::max(0, m_points - s.points.size());
-        m_c.rowsLeftOut = m_c.techRows < 0 ? -1 : m_c.techRows - s.tech.size();
-        m_c.complete = m_c.complete && !m_cut && m_c.pointsLeftOut == 0 && m_c.rowsLeftOut == 0;
+        const int points = m_c.stoppedAtBound ? std::max(m_c.countedPoints, m_c.heldPoints) : m_c.heldPoints;
+        const int rows = m_c.stoppedAtBound ? std::max(m_c.countedRows, m_c.heldRows) : m_c.heldRows;
+        m_c.pointsLeftOut = std::max(0, points - s.points.size());
+        m_c.rowsLeftOut = m_c.countedRows < 0 ? -1 : rows - s.tech.size();
+        m_c.complete = readToEnd && m_bounds.isEmpty() && m_c.heldPoints == m_c.countedPoints &&
+                       m_c.heldRows == m_c.countedRows;
         return m_c;
     }
 
@@ -345,10 +367,6 @@ private:
             return;
         QList<TechRow>& tech = m_c.snapshot.tech;
         if (tech.size() >= (last ? ContourLimits::kMaxTechRows : ContourLimits::kMaxTechRows - 1)) {
-            if (!m_noRoom)
-                m_bounds << QStringLiteral("строк технологии %1, редактор вмещает не более %2")
-                                .arg(m_c.techRows)
-                                .arg(ContourLimits::kMaxTechRows);
             m_noRoom = true;
             return;
         }
@@ -360,9 +378,6 @@ private:
     Cursor m_in;
     Contents m_c;
     QStringList m_bounds;
-    int m_points = -1;        // the points the file counts, once read
-    int m_passedOver = 0;     // points beyond the bound really there
-    bool m_pointsRead = false;
     bool m_pointsCut = false;  // points were passed over: the seam kept is shorter
     float m_seam = 0;          // its length
     bool m_onSeam = true;      // the last data row read lies on the kept seam
@@ -430,9 +445,7 @@ QByteArray write(const QString& name, const ContourSnapshot& s)
 Contents read(const QByteArray& bytes, bool cut)
 {
     Reader reader(bytes, cut);
-    if (reader.header() && reader.points())
-        reader.technology();
-    return reader.tally();
+    return reader.tally(reader.header() && reader.points() && reader.technology());
 }
 
 QString leftOutText(const Contents& c)
@@ -446,6 +459,22 @@ QString leftOutText(const Contents& c)
     if (c.rowsLeftOut < 0)
         text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("строки технологии не прочитаны");
     return text;
+}
+
+QString countsText(const Contents& c)
+{
+    if (!c.valid || c.stoppedAtBound || c.complete)
+        return QString();
+    QStringList parts;
+    if (c.countedPoints < 0)
+        parts << QStringLiteral("точки контура не прочитаны");
+    else if (c.heldPoints != c.countedPoints)
+        parts << QStringLiteral("точек контура указано %1, прочитано %2").arg(c.countedPoints).arg(c.heldPoints);
+    if (c.countedRows < 0)
+        parts << QStringLiteral("строки технологии не прочитаны");
+    else if (c.heldRows != c.countedRows || !c.readToEnd)
+        parts << QStringLiteral("строк технологии указано %1, прочитано %2").arg(c.countedRows).arg(c.heldRows);
+    return parts.join(QStringLiteral("; "));
 }
 
 }  // namespace ContourFile

@@ -58,6 +58,14 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
+// The text of a contour file of `points` points with its count of technology rows set to `rows`.
+QByteArray recounted(const QByteArray& bytes, int points, int rows)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    lines[7 + points] = QByteArray::number(rows);
+    return lines.join('\n');
+}
+
 // A linear contour of the given points (z 0), all straight, loaded from its file; closed when ring.
 void straightContour(CONTOUR& c, const QList<QList<float>>& points, bool ring = false)
 {
@@ -873,6 +881,12 @@ private slots:
         QTest::newRow("points") << ContourFile::write(QStringLiteral("big"), ContourSamples::straightSeam(10003))
                                 << start + "точек контура 10003, редактор вмещает не более 10000): загружена только его часть, "
                                            "не загружено точек контура 3, строк технологии 2";
+        // Of the 8 rows the file holds (it counts 12), the 3 beyond the seam kept: the last of them
+        // too, as the file ends before its rows do.
+        QTest::newRow("points, rows fewer than counted")
+            << recounted(ContourFile::write(QStringLiteral("big"), ContourSamples::straightSeam(10003)), 10003, 12)
+            << start + "точек контура 10003, редактор вмещает не более 10000): загружена только его часть, "
+                       "не загружено точек контура 3, строк технологии 3; строк технологии указано 12, прочитано 8";
         QTest::newRow("rows") << ContourFile::write(QStringLiteral("big"), ContourSamples::longSeam(100, 5003))
                               << start + "строк технологии 5003, редактор вмещает не более 5000): загружена только его часть, "
                                          "не загружено строк технологии 3";
@@ -907,6 +921,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("warning");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("currents");  // the beam current column of the technology table
         QTest::addColumn<bool>("saved");    // the autosave writes the file (a contour was loaded)
         ContourSnapshot s = ContourSamples::linear();
         s.points.clear();
@@ -914,23 +929,43 @@ private slots:
             s.points << ContourPoint{{float(10 * i), 0, 0}, {SegmentParams::Line, 0, 0, 0}};
         const QByteArray whole = ContourFile::write(QStringLiteral("шов"), s);
         QTest::newRow("cut in its third point")
-            << whole.left(whole.indexOf("20.00 0.00") + 7) << "[W]Файл contour.save повреждён или обрезан: загружена только его читаемая часть"
-            << 2 << true;
+            << whole.left(whole.indexOf("20.00 0.00") + 7)
+            << "[W]Файл contour.save повреждён или обрезан (точек контура указано 5, прочитано 2; строки технологии не "
+               "прочитаны): загружена только его читаемая часть"
+            << 2 << QStringList{"0.0", "0.0"} << true;
         QTest::newRow("not a contour") << QByteArray("это не контур\n")
                                        << "[W]Файл contour.save не является файлом контура: контур не загружен" << 0
-                                       << false;
+                                       << QStringList() << false;
+        // Four rows, counted as two: 0 mA, 45 mA at 5 mm, a technological stop and the end row of
+        // 0 mA. The end row is the file's last, not the second: the beam does not go on at 45 mA to
+        // the seam's end.
+        s.tech = {ContourSamples::point(0, 0, 600), ContourSamples::point(5, 45, 600),
+                  ContourSamples::comment(techStopText()), ContourSamples::point(40, 0, 600)};
+        const QByteArray fourRows = ContourFile::write(QStringLiteral("шов"), s);
+        QTest::newRow("four rows of two counted")
+            << recounted(fourRows, 5, 2)
+            << "[W]Файл contour.save повреждён (строк технологии указано 2, прочитано 4): загружены все его строки" << 5
+            << QStringList{"0.0", "45.0", "<none>", "0.0"} << true;
+        // The file ends after the 45 mA row: the end row is not the file's, it ends the beam.
+        QTest::newRow("two rows of four counted")
+            << fourRows.left(fourRows.indexOf("- "))
+            << "[W]Файл contour.save повреждён или обрезан (строк технологии указано 4, прочитано 2): загружена только "
+               "его читаемая часть"
+            << 5 << QStringList{"0.0", "45.0", "0.0"} << true;
     }
     void lastContourDamaged()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, warning);
         QFETCH(int, rows);
+        QFETCH(QStringList, currents);
         QFETCH(bool, saved);
         EditorConsole console;
         QDir().mkpath(CONTOUR::contourFolder());
         writeFile(contourFile(QStringLiteral("contour")), bytes);
         QVERIFY(console.start());
         QCOMPARE(console.contour()->twContour->rowCount(), rows);
+        QCOMPARE(column(console.contour()->twTechTab, 1), currents);
         OperatorLines log(console.gui()->operatorLog().fileName());
         QVERIFY2(log.all().contains(warning), qPrintable(log.all().join(QLatin1Char('\n'))));
         QVERIFY(!console.gui()->lwLog->findItems(warning.mid(3), Qt::MatchEndsWith).isEmpty());
@@ -943,7 +978,10 @@ private slots:
             return;
         }
         QCOMPARE(readFile(kept), bytes);
-        QCOMPARE(ContourFile::read(readFile(contourFile(QStringLiteral("contour")))).snapshot.points.size(), rows);
+        const ContourFile::Contents written = ContourFile::read(readFile(contourFile(QStringLiteral("contour"))));
+        QVERIFY(written.complete);
+        QCOMPARE(written.snapshot.points.size(), rows);
+        QCOMPARE(written.snapshot.tech.size(), currents.size());
         QVERIFY(log.all().contains(QStringLiteral(
             "[W]Файл contour.save был прочитан не полностью: прежнее содержимое сохранено в файле contour.save.damaged")));
     }

@@ -1124,6 +1124,7 @@ struct CONTOUR::Opening {
     struct Read {
         QString file;  // where the console reaches it
         bool opened = false;
+        bool notRegular = false;  // a folder, a named pipe, a device: never opened
         bool tooLarge = false;
         ContourFile::Contents contents;
     };
@@ -1131,16 +1132,16 @@ struct CONTOUR::Opening {
     {
         Read r;
         r.file = QFileInfo(file).absoluteFilePath();
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
+        // A file beyond the bound (a damaged or a foreign one) is read only as far as the bound:
+        // the window comes up as fast whatever it is. A named pipe would hold the reading until
+        // some writer came.
+        const FileRead in = readWholeFile(file, ContourLimits::kMaxFileBytes);
+        r.notRegular = in.result == FileRead::NotRegular;
+        if (in.result != FileRead::Read)
             return r;
         r.opened = true;
-        // A file beyond the bound (a damaged or a foreign one) is read only as far as the bound:
-        // the window comes up as fast whatever it is.
-        r.tooLarge = in.size() > ContourLimits::kMaxFileBytes;
-        const QByteArray bytes = in.read(std::min(in.size(), ContourLimits::kMaxFileBytes));
-        in.close();
-        r.contents = ContourFile::read(bytes, r.tooLarge);
+        r.tooLarge = in.size > ContourLimits::kMaxFileBytes;
+        r.contents = ContourFile::read(in.bytes, r.tooLarge);
         return r;
     }
 
@@ -1251,6 +1252,8 @@ void CONTOUR::completeOpening()
 bool CONTOUR::acceptContour(const Opening& o)
 {
     const Opening::Read& f = o.file;
+    if (f.notRegular)
+        warn(QStringLiteral("Файл %1.save не является обычным файлом: контур не загружен").arg(o.name));
     if (!f.opened)
         return false;
     const ContourFile::Contents& contents = f.contents;

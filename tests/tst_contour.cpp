@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "contour.h"
 #include "contourfile.h"
 #include "contoursamples.h"
@@ -24,6 +26,7 @@
 #include "fulldisk.h"
 #include "gui.h"
 #include "modaldriver.h"
+#include "namedpipe.h"
 #include "operatorlines.h"
 #include "settingsfile.h"
 #include "tabletexts.h"
@@ -848,6 +851,42 @@ private slots:
         QCOMPARE(c->twContour->rowCount(), 4);
         QCOMPARE(texts(messages), QStringList{"[W]Файл long.save больше, чем вмещает редактор (файл больше 8 МБ): "
                                               "загружена только его часть"});
+    }
+
+    // A contour file that is a named pipe is never opened (an open would wait for a writer, at
+    // the start for good): the start and the file dialog's open go on at once and say what the
+    // file is; nothing is loaded, and the exit leaves the pipe as it is.
+    void contourFileThatIsNoRegularFile()
+    {
+        const QString warning = QStringLiteral("[W]Файл contour.save не является обычным файлом: контур не загружен");
+        QDir().mkpath(CONTOUR::contourFolder());
+        {
+            EditorConsole console;
+            NamedPipe pipe(contourFile(QStringLiteral("contour")));
+            QVERIFY(pipe.made());
+            QVERIFY(console.start());
+            QVERIFY(!pipe.released());
+            QVERIFY(!console.contour()->hasSchema());
+            OperatorLines log(console.gui()->operatorLog().fileName());
+            QVERIFY2(log.all().contains(warning), qPrintable(log.all().join(QLatin1Char('\n'))));
+            console.closeConsole();
+            struct stat st;
+            QCOMPARE(::lstat(QFile::encodeName(contourFile(QStringLiteral("contour"))).constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        }
+
+        QDir().mkpath(CONTOUR::contourFolder());
+        writeFile(contourFile(QStringLiteral("before")), ContourFile::write(QStringLiteral("before"), ContourSamples::linear()));
+        CONTOUR c;
+        c.load(QStringLiteral("before"), CONTOUR::contourDir() + QStringLiteral("before"));
+        NamedPipe pipe(contourFile(QStringLiteral("contour")));
+        QVERIFY(pipe.made());
+        QSignalSpy messages(&c, &CONTOUR::message);
+        c.openContour(QStringLiteral("contour"), CONTOUR::contourDir() + QStringLiteral("contour"));
+        QVERIFY(turnUntil([&] { return !c.opening(); }));
+        QVERIFY(!pipe.released());
+        QCOMPARE(texts(messages), QStringList{warning});
+        QCOMPARE(c.twContour->rowCount(), 2);
     }
 
     // A contour file beyond the point bound, opened: of its technology the rows on the seam of the

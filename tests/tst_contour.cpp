@@ -853,6 +853,39 @@ private slots:
                                               "загружена только его часть"});
     }
 
+    // The bound of a contour file is 8 MB: a file of just that size is read whole, one of a byte
+    // more is beyond it. Opened through the file dialog.
+    void fileOfTheBoundsSize_data()
+    {
+        QTest::addColumn<int>("more");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("8 MB") << 0 << "[I]Загружен контур из файла long.save";
+        QTest::newRow("8 MB and a byte")
+            << 1 << "[W]Файл long.save больше, чем вмещает редактор (файл больше 8 МБ): загружена только его часть";
+    }
+    void fileOfTheBoundsSize()
+    {
+        QFETCH(int, more);
+        QFETCH(QString, line);
+        QByteArray bytes = ContourFile::write(QStringLiteral("long"), ContourSamples::circular());
+        bytes += QByteArray(int(ContourLimits::kMaxFileBytes) + more - bytes.size(), '\n');
+        QDir().mkpath(CONTOUR::contourFolder());
+        writeFile(contourFile(QStringLiteral("long")), bytes);
+        QCOMPARE(QFileInfo(contourFile(QStringLiteral("long"))).size(), ContourLimits::kMaxFileBytes + more);
+        CONTOUR c;
+        QSignalSpy messages(&c, &CONTOUR::message);
+        ModalDriver driver;
+        driver.next("FileManager", [](ModalDialog& d) {
+            d.clickItem("listWidget_prog", QStringLiteral("long"));
+            d.click("pbLoad");
+        });
+        QTest::mouseClick(c.pbLoad, Qt::LeftButton);
+        QVERIFY(driver.done());
+        QVERIFY(turnUntil([&] { return !c.opening(); }));
+        QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'Загрузить контур'", line}));
+        QCOMPARE(c.twContour->rowCount(), 4);
+    }
+
     // A contour file that is a named pipe is never opened (an open would wait for a writer, at
     // the start for good): the start and the file dialog's open go on at once and say what the
     // file is; nothing is loaded, and the exit leaves the pipe as it is.

@@ -111,7 +111,7 @@ bool CONTOUR::saveFile(const QString& name, const QString& path, QLabel* label, 
     const QString program = page ? page->text() : edit->toPlainText();
     // The operator's program stays whole until the new one is: written beside it and renamed over
     // it, in place only where the folder takes no new file.
-    if (!NpgProgram::write(path + kSuffix, program.toUtf8(), Replace::BesideWherePossible)) {
+    if (!NpgProgram::save(path + kSuffix, program.toUtf8())) {
         warn(QStringLiteral("Программа ЧПУ не сохранена: не удалось записать файл %1.npg").arg(name));
         return false;
     }

@@ -277,6 +277,10 @@ void contourSeeds()
     QByteArray huge = ContourFile::write(QStringLiteral("x"), ContourSamples::linear());
     huge.replace("\n2\n", "\n2000000000\n");
     write("fuzz_contourfile", "huge-count", huge);
+    // Three technology rows, of which the file counts one.
+    QByteArray rows = ContourFile::write(QStringLiteral("x"), ContourSamples::linear());
+    rows.replace("\n3\n+", "\n1\n+");
+    write("fuzz_contourfile", "rows-beyond-count", rows);
 }
 
 int main(int argc, char** argv)

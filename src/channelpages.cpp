@@ -51,7 +51,7 @@ ProgramPage* CONTOUR::pageOf(const QPlainTextEdit* edit) const
     return nullptr;
 }
 
-QString CONTOUR::pageReading(const ProgramPage* page) const
+QString CONTOUR::pageReadingReason(const ProgramPage* page) const
 {
     if (!page || !page->loading())
         return QString();
@@ -96,7 +96,7 @@ bool CONTOUR::saveRefused(const ProgramPage* page)
 {
     // What the page holds now would be kept under a name it is about to leave, maybe over the
     // very file being read.
-    const QString reading = pageReading(page);
+    const QString reading = pageReadingReason(page);
     if (reading.isEmpty())
         return false;
     warn(QStringLiteral("Программа ЧПУ не сохранена: ") + reading);
@@ -111,7 +111,7 @@ bool CONTOUR::saveFile(const QString& name, const QString& path, QLabel* label, 
     const QString program = page ? page->text() : edit->toPlainText();
     // The operator's program stays whole until the new one is: written beside it and renamed over
     // it, in place only where the folder takes no new file.
-    if (!NpgProgram::write(path + kSuffix, program.toUtf8(), Replace::BesideWherePossible)) {
+    if (!NpgProgram::save(path + kSuffix, program.toUtf8())) {
         warn(QStringLiteral("Программа ЧПУ не сохранена: не удалось записать файл %1.npg").arg(name));
         return false;
     }
@@ -149,7 +149,7 @@ void CONTOUR::runProgram(int channel)
     const QByteArray program = pageProgram(channel).toUtf8();
     // The controller reads the file once the command has arrived: it is whole before it leaves.
     if (!NpgProgram::write(file, program)) {
-        emit message(NpgProgram::notWritten(file), true);
+        emit message(NpgProgram::notWrittenLine(file), true);
         return;
     }
     const QString command = DriveCommand::startChannel(channel);

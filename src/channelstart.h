@@ -33,8 +33,8 @@ public:
 
     // The program file of a channel, as the controller names it.
     static QString fileName(int channel);
-    // Writes the program of a channel: the text exactly, no line end added; an existing file is
-    // given mode 0777 first. False when it cannot be written.
+    // Writes the program of a channel: the text exactly, no line end added; once written it is
+    // given mode 0777. False when it cannot be written.
     static bool write(int channel, const QString& text);
 
     // The operator's line for the start command of `channel` that a stop keeps from leaving, and

@@ -282,7 +282,7 @@ void CONTOUR::init(Schema* schema)
     // A start generated for the contour before is no start of this one; a passport open follows
     // that contour, not these tables.
     abandonGeneration({});
-    m_passportTable = false;
+    m_tableHoldsPassportContour = false;
     saveContourWidths();
     delete m_schema;
     m_schema = nullptr;
@@ -1124,6 +1124,7 @@ struct CONTOUR::Opening {
     struct Read {
         QString file;  // where the console reaches it
         bool opened = false;
+        bool notRegular = false;  // a folder, a named pipe, a device: never opened
         bool tooLarge = false;
         ContourFile::Contents contents;
     };
@@ -1131,16 +1132,16 @@ struct CONTOUR::Opening {
     {
         Read r;
         r.file = QFileInfo(file).absoluteFilePath();
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
+        // A file beyond the bound (a damaged or a foreign one) is read only as far as the bound:
+        // the window comes up as fast whatever it is. A named pipe would hold the reading until
+        // some writer came.
+        const FileRead in = readWholeFile(file, ContourLimits::kMaxFileBytes);
+        r.notRegular = in.result == FileRead::NotRegular;
+        if (in.result != FileRead::Read)
             return r;
         r.opened = true;
-        // A file beyond the bound (a damaged or a foreign one) is read only as far as the bound:
-        // the window comes up as fast whatever it is.
-        r.tooLarge = in.size() > ContourLimits::kMaxFileBytes;
-        const QByteArray bytes = in.read(std::min(in.size(), ContourLimits::kMaxFileBytes));
-        in.close();
-        r.contents = ContourFile::read(bytes, r.tooLarge);
+        r.tooLarge = in.size > ContourLimits::kMaxFileBytes;
+        r.contents = ContourFile::read(in.bytes, r.tooLarge);
         return r;
     }
 
@@ -1251,6 +1252,8 @@ void CONTOUR::completeOpening()
 bool CONTOUR::acceptContour(const Opening& o)
 {
     const Opening::Read& f = o.file;
+    if (f.notRegular)
+        warn(QStringLiteral("Файл %1.save не является обычным файлом: контур не загружен").arg(o.name));
     if (!f.opened)
         return false;
     const ContourFile::Contents& contents = f.contents;
@@ -1279,8 +1282,8 @@ bool CONTOUR::shrinkTables(int rows)
 }
 
 // The scheme and the values of the file; of its technology rows the first data row is the start
-// row, its last (of the rows the file counts) the end row, every other row goes in between in file
-// order.
+// row, the file's last row the end row where it is a data row (a file that ends before the rows it
+// counts leaves the end row as init() made it), every other row goes in between in file order.
 void CONTOUR::startFill(Opening& o)
 {
     const ContourFile::Contents& contents = o.file.contents;
@@ -1307,7 +1310,7 @@ void CONTOUR::startFill(Opening& o)
         if (!t.isComment() && r == 0) {
             writeTechRow(0, t);
             markEndRows(0);
-        } else if (!t.isComment() && contents.endRow && r == s.tech.size() - 1) {
+        } else if (!t.isComment() && contents.lastRowIsEnd && r == s.tech.size() - 1) {
             writeTechRow(1, t);
             markEndRows(1);
         } else {
@@ -1354,20 +1357,25 @@ void CONTOUR::endFill(const Opening& o)
     const ContourSnapshot& s = contents.snapshot;
     if (!s.points.isEmpty())
         m_currentPoint = 0;
-    const QString leftOut = ContourFile::leftOut(contents);
+    const QString leftOut = ContourFile::leftOutText(contents);
+    const QString counts = ContourFile::countsText(contents);
     if (contents.complete && !o.file.tooLarge)
         emit message(QStringLiteral("[I]Загружен контур из файла %1.save").arg(o.name), true);
     else if (!contents.beyondLimits.isEmpty())
-        warn(QStringLiteral("Файл %1.save больше, чем вмещает редактор (%2): загружена только его часть%3")
-                 .arg(o.name, contents.beyondLimits, leftOut.isEmpty() ? QString() : QStringLiteral(", ") + leftOut));
+        warn(QStringLiteral("Файл %1.save больше, чем вмещает редактор (%2): загружена только его часть%3%4")
+                 .arg(o.name, contents.beyondLimits, leftOut.isEmpty() ? QString() : QStringLiteral(", ") + leftOut,
+                      counts.isEmpty() ? QString() : QStringLiteral("; ") + counts));
+    else if (contents.readToEnd && contents.heldRows > contents.countedRows)
+        warn(QStringLiteral("Файл %1.save повреждён (%2): загружены все его строки").arg(o.name, counts));
     else
-        warn(QStringLiteral("Файл %1.save повреждён или обрезан: загружена только его читаемая часть").arg(o.name));
+        warn(QStringLiteral("Файл %1.save повреждён или обрезан (%2): загружена только его читаемая часть")
+                 .arg(o.name, counts));
     frmRotate->setVisible(m_schema->rotate());
     if (m_schema->circle() && s.points.size() >= 2)
         m_inverted = s.inverted;
 
     updateLength();
-    if (std::exchange(m_passportAtFill, false)) {
+    if (std::exchange(m_passportAwaitsOpening, false)) {
         m_passportTech = techRows();
         m_passportTotal = WeldPassport::total(length->value(), nrings->value(), m_ring);
     }

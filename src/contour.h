@@ -330,7 +330,7 @@ private:
     ProgramPage* pageOf(const QPlainTextEdit* edit) const;
     // Why a page's program is not the operator's to run or keep yet, or empty: the file the page
     // is reading will replace it.
-    QString pageReading(const ProgramPage* page) const;
+    QString pageReadingReason(const ProgramPage* page) const;
     // A page reading a file is not saved: a "[W]" line says why.
     bool saveRefused(const ProgramPage* page);
     // The file dialog of a channel page's open or save button.
@@ -544,9 +544,11 @@ private:
     // welded while it still holds that contour.
     QList<TechRow> m_passportTech;
     float m_passportTotal = 0;
-    // Begun while an opening was clearing or filling the tables: the contour it follows is the
-    // one they take, once it is in.
-    bool m_passportAtFill = false;
-    bool m_passportTable = false;
+    // Whether the passport was begun while an opening was clearing or filling the tables: the
+    // contour it follows is the one they take, once it is in.
+    bool m_passportAwaitsOpening = false;
+    // Whether the technology table still holds the contour the passport follows (no scheme was
+    // installed since it began): only then does it show the row being welded.
+    bool m_tableHoldsPassportContour = false;
     std::function<QDateTime()> m_passportClock;
 };

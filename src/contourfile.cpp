@@ -45,6 +45,17 @@ public:
     // A line or a word longer than the editor takes was met: reading stops there.
     bool tooLong() const { return m_tooLong; }
 
+    // The next token is a technology row's marker, "+" or "-" (nothing is read).
+    bool atRowMarker() const
+    {
+        const int size = m_text.size();
+        int pos = m_pos;
+        while (pos < size && m_text.at(pos).isSpace())
+            ++pos;
+        return pos < size && (m_text.at(pos) == QLatin1Char('+') || m_text.at(pos) == QLatin1Char('-')) &&
+               (pos + 1 == size || m_text.at(pos + 1).isSpace());
+    }
+
     QString line()
     {
         const int end = lineEnd();
@@ -210,6 +221,169 @@ bool readTechPoint(Cursor& in, TechRow* row)
     return true;
 }
 
+// A technology row after its marker: "-" a comment, the rest of its line; any other a data row.
+bool readTechRow(Cursor& in, TechRow* row)
+{
+    QString marker;
+    if (!in.word(&marker))
+        return false;
+    if (marker != QLatin1String("-"))
+        return readTechPoint(in, row);
+    row->kind = TechRow::Comment;
+    row->on = false;
+    row->comment = in.restOfLine();
+    return !in.tooLong();
+}
+
+// One reading of a file's text, in the file's order: each part takes up where the one before
+// ended and is false where the reading stops (the file ends, or holds what cannot be read, or
+// goes beyond a bound); the tally then says what was read and what was left out.
+class Reader
+{
+public:
+    Reader(const QByteArray& bytes, bool cut)
+        // A file cut at the bound ends in a line that is whole only by chance.
+        : m_cut(cut), m_in(QString::fromUtf8(cut ? bytes.left(bytes.lastIndexOf('\n') + 1) : bytes))
+    {
+    }
+
+    // The name, the scheme and its values, the passes and the weld speed.
+    bool header()
+    {
+        m_c.name = m_in.line();
+        QString id;
+        if (!m_in.word(&id))
+            return false;
+        m_c.valid = true;
+
+        float D = 0, cx = 0, cy = 0, P = 0, weldSpeed = 0;
+        int closed = 0, passes = 1;
+        const bool read = m_in.real(&D) && m_in.real(&cx) && m_in.real(&cy) && m_in.real(&P) &&
+                          m_in.integer(&m_c.plane) && m_in.integer(&closed) && m_in.integer(&passes) &&
+                          m_in.real(&weldSpeed);
+        ContourSnapshot& s = m_c.snapshot;
+        s.schema.reset(createSchema(id, D, P, m_c.plane));
+        if (s.schema->rotate()) {
+            s.centerX = cx;
+            s.centerY = cy;
+        }
+        s.ring = closed != 0;
+        s.closeDirect = true;
+        s.passes = float(passes);
+        s.weldSpeed = weldSpeed;
+        s.pointCount = P;
+        return read;
+    }
+
+    // The contour points: those beyond the editor's bound are passed over, so that the technology
+    // rows after them are read.
+    bool points()
+    {
+        int count = 0;
+        if (!m_in.integer(&count))
+            return false;
+        ContourSnapshot& s = m_c.snapshot;
+        m_c.countedPoints = std::max(count, 0);
+        m_c.heldPoints = 0;
+        for (int r = 0; r < m_c.countedPoints; ++r, ++m_c.heldPoints) {
+            if (r >= ContourLimits::kMaxPoints) {
+                if (r == ContourLimits::kMaxPoints)
+                    m_bounds << QStringLiteral("точек контура %1, редактор вмещает не более %2")
+                                    .arg(m_c.countedPoints)
+                                    .arg(r);
+                if (!skipPoint(m_in, *s.schema))
+                    return false;
+                continue;
+            }
+            ContourPoint point;
+            if (!readPoint(m_in, *s.schema, &point))
+                return false;
+            s.points << point;
+        }
+        if (s.schema->circle() && s.points.size() >= 2)
+            s.inverted = s.points.at(s.points.size() - 2).coords.value(0) > s.points.last().coords.value(0);
+        return true;
+    }
+
+    // The technology rows: those the file counts, and any further rows after them up to its end
+    // (a row added by hand, a count changed by hand). The last of them is the file's last row.
+    bool technology()
+    {
+        int m = 0;
+        if (!m_in.integer(&m))
+            return false;
+        ContourSnapshot& s = m_c.snapshot;
+        m_c.countedRows = std::max(m, 0);
+        m_c.heldRows = 0;
+        // Of a contour cut short, the technology rows beyond its seam have no place on it.
+        m_pointsCut = m_c.countedPoints > s.points.size();
+        m_seam = m_pointsCut ? asShown(ContourGeometry::updateLength(s).seam, 2) : 0.0f;
+        while (m_c.heldRows < m_c.countedRows || m_in.atRowMarker()) {
+            TechRow row;
+            if (!readTechRow(m_in, &row))
+                return false;
+            ++m_c.heldRows;
+            take(row, m_c.heldRows >= m_c.countedRows && !m_in.atRowMarker());
+        }
+        return true;
+    }
+
+    // Wherever the reading ended (`readToEnd`: at the end of the text): the bounds passed (in
+    // file order, a line beyond its bound and the file's size last), what was left out, and
+    // whether the file holds just what it counts.
+    Contents tally(bool readToEnd)
+    {
+        m_c.readToEnd = readToEnd;
+        if (m_noRoom)
+            m_bounds << QStringLiteral("строк технологии %1, редактор вмещает не более %2")
+                            .arg(std::max(m_c.countedRows, m_c.heldRows))
+                            .arg(ContourLimits::kMaxTechRows);
+        if (m_in.tooLong())
+            m_bounds << tooLongLine();
+        if (m_cut)
+            m_bounds << QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
+        m_c.beyondLimits = m_bounds.join(QStringLiteral("; "));
+        m_c.stoppedAtBound = m_cut || m_in.tooLong();
+        // Where the reading stopped at a bound, the file goes on after it: with what it counts, as
+        // far as is known. Elsewhere it held what was read, whatever it counts.
+        const ContourSnapshot& s = m_c.snapshot;
+        const int points = m_c.stoppedAtBound ? std::max(m_c.countedPoints, m_c.heldPoints) : m_c.heldPoints;
+        const int rows = m_c.stoppedAtBound ? std::max(m_c.countedRows, m_c.heldRows) : m_c.heldRows;
+        m_c.pointsLeftOut = std::max(0, points - s.points.size());
+        m_c.rowsLeftOut = m_c.countedRows < 0 ? -1 : rows - s.tech.size();
+        m_c.complete = readToEnd && m_bounds.isEmpty() && m_c.heldPoints == m_c.countedPoints &&
+                       m_c.heldRows == m_c.countedRows;
+        return m_c;
+    }
+
+private:
+    // Keeps a row read, where it has a place: the end row whatever its path (the editor sets it to
+    // the seam); every other row on the kept seam while the table leaves room for the end row.
+    void take(const TechRow& row, bool last)
+    {
+        if (!row.isComment())
+            m_onSeam = !m_pointsCut || row.path <= m_seam;
+        if (!m_onSeam && !(last && !row.isComment()))
+            return;
+        QList<TechRow>& tech = m_c.snapshot.tech;
+        if (tech.size() >= (last ? ContourLimits::kMaxTechRows : ContourLimits::kMaxTechRows - 1)) {
+            m_noRoom = true;
+            return;
+        }
+        tech << row;
+        m_c.lastRowIsEnd = last;
+    }
+
+    const bool m_cut;
+    Cursor m_in;
+    Contents m_c;
+    QStringList m_bounds;
+    bool m_pointsCut = false;  // points were passed over: the seam kept is shorter
+    float m_seam = 0;          // its length
+    bool m_onSeam = true;      // the last data row read lies on the kept seam
+    bool m_noRoom = false;     // a row on it found the table full
+};
+
 }  // namespace
 
 QByteArray write(const QString& name, const ContourSnapshot& s)
@@ -270,123 +444,11 @@ QByteArray write(const QString& name, const ContourSnapshot& s)
 
 Contents read(const QByteArray& bytes, bool cut)
 {
-    Contents c;
-    // A file cut at the bound ends in a line that is whole only by chance.
-    Cursor in(QString::fromUtf8(cut ? bytes.left(bytes.lastIndexOf('\n') + 1) : bytes));
-    ContourSnapshot& s = c.snapshot;
-    QStringList bounds;
-    int n = -1;   // the points the file counts, once read
-    int passedOver = 0;  // points beyond the bound really there
-    bool pointsRead = false;
-    // Wherever the reading ends: the bounds passed (in file order, a line beyond its bound and the
-    // file's size last) and what was left out.
-    const auto finish = [&]() -> Contents& {
-        if (in.tooLong())
-            bounds << tooLongLine();
-        if (cut)
-            bounds << QStringLiteral("файл больше %1 МБ").arg(ContourLimits::kMaxFileBytes >> 20);
-        c.beyondLimits = bounds.join(QStringLiteral("; "));
-        // A file that ends, or holds what cannot be read, before the points it counts are all
-        // there held no more than were passed over, whatever it counts; a file cut at the bound
-        // or a line beyond it has the rest after them.
-        const bool damaged = !pointsRead && !cut && !in.tooLong();
-        c.pointsLeftOut = damaged ? passedOver : std::max(0, n - s.points.size());
-        c.rowsLeftOut = c.techRows < 0 ? -1 : c.techRows - s.tech.size();
-        c.complete = c.complete && !cut && c.pointsLeftOut == 0 && c.rowsLeftOut == 0;
-        return c;
-    };
-    c.name = in.line();
-    QString id;
-    if (!in.word(&id))
-        return finish();
-    c.valid = true;
-
-    float D = 0, cx = 0, cy = 0, P = 0, weldSpeed = 0;
-    int closed = 0, passes = 1;
-    const bool header = in.real(&D) && in.real(&cx) && in.real(&cy) && in.real(&P) && in.integer(&c.plane) &&
-                        in.integer(&closed) && in.integer(&passes) && in.real(&weldSpeed);
-    s.schema.reset(createSchema(id, D, P, c.plane));
-    if (s.schema->rotate()) {
-        s.centerX = cx;
-        s.centerY = cy;
-    }
-    s.ring = closed != 0;
-    s.closeDirect = true;
-    s.passes = float(passes);
-    s.weldSpeed = weldSpeed;
-    s.pointCount = P;
-    if (!header)
-        return finish();
-
-    int count = 0;
-    if (!in.integer(&count))
-        return finish();
-    n = std::max(count, 0);
-    for (int r = 0; r < n; ++r) {
-        // Points beyond the bound are passed over: the technology rows after them are read.
-        if (r >= ContourLimits::kMaxPoints) {
-            if (r == ContourLimits::kMaxPoints)
-                bounds << QStringLiteral("точек контура %1, редактор вмещает не более %2").arg(n).arg(r);
-            if (!skipPoint(in, *s.schema))
-                return finish();
-            ++passedOver;
-            continue;
-        }
-        ContourPoint point;
-        if (!readPoint(in, *s.schema, &point))
-            return finish();
-        s.points << point;
-    }
-    pointsRead = true;
-    if (s.schema->circle() && s.points.size() >= 2)
-        s.inverted = s.points.at(s.points.size() - 2).coords.value(0) > s.points.last().coords.value(0);
-    // Of a contour cut short, the technology rows beyond its seam have no place on it.
-    const bool pointsCut = n > s.points.size();
-    const float seam = pointsCut ? asShown(ContourGeometry::updateLength(s).seam, 2) : 0.0f;
-
-    int m = 0;
-    if (!in.integer(&m))
-        return finish();
-    c.techRows = std::max(m, 0);
-    bool onSeam = true;   // the last data row read lies on the kept seam
-    bool noRoom = false;  // a row on it found the table full
-    for (int r = 0; r < m; ++r) {
-        QString marker;
-        if (!in.word(&marker))
-            return finish();
-        TechRow row;
-        if (marker == QLatin1String("-")) {
-            row.kind = TechRow::Comment;
-            row.on = false;
-            row.comment = in.restOfLine();
-            if (in.tooLong())
-                return finish();
-        } else if (!readTechPoint(in, &row)) {
-            return finish();
-        }
-        // The end row is kept whatever its path (the editor sets it to the seam); every other
-        // row on the seam while the table leaves room for the last row.
-        const bool last = r == m - 1;
-        if (!row.isComment())
-            onSeam = !pointsCut || row.path <= seam;
-        if (!onSeam && !(last && !row.isComment()))
-            continue;
-        if (s.tech.size() >= (last ? ContourLimits::kMaxTechRows : ContourLimits::kMaxTechRows - 1)) {
-            if (!noRoom)
-                bounds << QStringLiteral("строк технологии %1, редактор вмещает не более %2")
-                              .arg(m)
-                              .arg(ContourLimits::kMaxTechRows);
-            noRoom = true;
-            continue;
-        }
-        s.tech << row;
-        c.endRow = last;
-    }
-    c.complete = true;
-    return finish();
+    Reader reader(bytes, cut);
+    return reader.tally(reader.header() && reader.points() && reader.technology());
 }
 
-QString leftOut(const Contents& c)
+QString leftOutText(const Contents& c)
 {
     QStringList parts;
     if (c.pointsLeftOut > 0)
@@ -397,6 +459,22 @@ QString leftOut(const Contents& c)
     if (c.rowsLeftOut < 0)
         text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("строки технологии не прочитаны");
     return text;
+}
+
+QString countsText(const Contents& c)
+{
+    if (!c.valid || c.stoppedAtBound || c.complete)
+        return QString();
+    QStringList parts;
+    if (c.countedPoints < 0)
+        parts << QStringLiteral("точки контура не прочитаны");
+    else if (c.heldPoints != c.countedPoints)
+        parts << QStringLiteral("точек контура указано %1, прочитано %2").arg(c.countedPoints).arg(c.heldPoints);
+    if (c.countedRows < 0)
+        parts << QStringLiteral("строки технологии не прочитаны");
+    else if (c.heldRows != c.countedRows || !c.readToEnd)
+        parts << QStringLiteral("строк технологии указано %1, прочитано %2").arg(c.countedRows).arg(c.heldRows);
+    return parts.join(QStringLiteral("; "));
 }
 
 }  // namespace ContourFile

@@ -145,9 +145,9 @@ void CONTOUR::openPassport(const PreparedPassport* prepared)
         speed = passportSpeed(tech);
         m_passportTech = tech;
         m_passportTotal = WeldPassport::total(length->value(), nrings->value(), m_ring);
-        m_passportAtFill = tablesTaking();
+        m_passportAwaitsOpening = tablesTaking();
     }
-    m_passportTable = true;
+    m_tableHoldsPassportContour = true;
 
     m_passport = WeldPassport::begin(speed);
     m_passportSeenRunning = false;
@@ -211,7 +211,7 @@ void CONTOUR::writePassportRow(bool tick)
     if (m_passportFull && m_axisMoving && WeldPassport::track(m_passport, m_passportTech, true)) {
         const bool operatorBusy = QApplication::activeModalWidget() || QApplication::activePopupWidget();
         const int last = twTechTab->rowCount() - 1;
-        if (m_passportTable && !opening() && !operatorBusy && last >= 0)
+        if (m_tableHoldsPassportContour && !opening() && !operatorBusy && last >= 0)
             twTechTab->setCurrentCell(std::min(m_passport.row, last), 0);
     }
     ++m_passport.ticks;
@@ -256,8 +256,8 @@ void CONTOUR::endPassport()
     m_passportRowsMissing = 0;
     m_passport = WeldPassport::Progress();
     m_passportTech.clear();
-    m_passportAtFill = false;
-    m_passportTable = false;
+    m_passportAwaitsOpening = false;
+    m_tableHoldsPassportContour = false;
     if (twTechTab->rowCount() > 0)
         twTechTab->setCurrentCell(twTechTab->rowCount() - 1, 0);
 }

@@ -173,7 +173,7 @@ QString CONTOUR::startRefusal(Start what, const ContourSnapshot& program, const 
     if (opening() && !pageRun)
         return prefix + QStringLiteral("идёт загрузка контура");
     // The file the page is reading replaces what it holds: that would not be what ran.
-    const QString reading = pageRun ? pageReading(m_pages[channels.first() - 1]) : QString();
+    const QString reading = pageRun ? pageReadingReason(m_pages[channels.first() - 1]) : QString();
     if (!reading.isEmpty())
         return prefix + reading;
     // As the controller reported it last: while its state is unknown it may still run any of

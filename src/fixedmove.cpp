@@ -114,7 +114,7 @@ void FixedMove::on_pbStart_clicked()
     if (!reason.isEmpty()) {
         emit message(StartCheck::refused(reason), true);
     } else if (!NpgProgram::write(kProgram, program(m_name, absolute, value, m_speed, m_channel))) {
-        emit message(NpgProgram::notWritten(kProgram), true);
+        emit message(NpgProgram::notWrittenLine(kProgram), true);
     } else if (m_drive->command(DriveCommand::runFixedMove(m_channel))) {
         // A start the link could not send is reported by the link; nothing was started then.
         const QString line =

@@ -6,21 +6,23 @@
 
 namespace NpgProgram {
 
-bool write(const QString& systemPath, const QByteArray& text, Replace how)
+bool write(const QString& systemPath, const QByteArray& text)
 {
     const QString local = FixedPaths::local(systemPath);
-    // Only an existing file can take the mode (a file written beside it takes it over); a new one
-    // gets the process's default.
-    if (QFile::exists(local))
-        QFile::setPermissions(local, QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                         QFileDevice::ExeUser | QFileDevice::ReadGroup |
-                                         QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                         QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                         QFileDevice::ExeOther);
-    return writeWholeFile(local, text, how);
+    if (!writeWholeFile(local, text, Replace::InPlace))
+        return false;
+    QFile::setPermissions(local, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser |
+                                     QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    return true;
 }
 
-QString notWritten(const QString& systemPath)
+bool save(const QString& systemPath, const QByteArray& text)
+{
+    return writeWholeFile(FixedPaths::local(systemPath), text, Replace::BesideWherePossible);
+}
+
+QString notWrittenLine(const QString& systemPath)
 {
     return QStringLiteral("[A]Не удалось записать файл %1: программа не запущена").arg(systemPath);
 }

@@ -119,7 +119,7 @@ void Point::on_pbGoToPoint_clicked()
         return;
     }
     if (!NpgProgram::write(kProgram, program(m_row, target))) {
-        emit message(NpgProgram::notWritten(kProgram), true);
+        emit message(NpgProgram::notWrittenLine(kProgram), true);
         return;
     }
     // The link says when the start was not sent; nothing was started then.

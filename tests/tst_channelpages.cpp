@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "contour.h"
 #include "dialogsteps.h"
 #include "editorconsole.h"
@@ -41,6 +43,20 @@ void writeFile(const QString& systemPath, const QByteArray& bytes)
     QFile file(FixedPaths::local(systemPath));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The permission bits of a file, or -1 when it is not there.
+int modeOf(const QString& systemPath)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(FixedPaths::local(systemPath)).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Gives a file the mode; false where its file system keeps no such mode (FAT).
+bool setMode(const QString& systemPath, int mode)
+{
+    return ::chmod(QFile::encodeName(FixedPaths::local(systemPath)).constData(), mode_t(mode)) == 0 &&
+           modeOf(systemPath) == mode;
 }
 
 int passportCount()
@@ -78,7 +94,8 @@ private slots:
     }
 
     // Each run button writes its page, unchanged, into its run file and starts it; only channel
-    // 1 is recorded in a passport. A run file that was read-only for others is opened up first.
+    // 1 is recorded in a passport. Each run file, one that was read-only for others and one that
+    // is new alike, is open to all once written: the controller runs it.
     void runs()
     {
         EditorConsole console;
@@ -110,6 +127,7 @@ private slots:
             QCOMPARE(readFile(QStringLiteral("/programs/_temp%1.npg").arg(run.channel)),
                      QStringLiteral("N1 $%1\nN2 M30").arg(run.channel).toUtf8());
             QCOMPARE(console.commandTexts(1), QStringList{QStringLiteral("EXEC_%1(/programs/_temp%1.npg)").arg(run.channel)});
+            QCOMPARE(modeOf(QStringLiteral("/programs/_temp%1.npg").arg(run.channel)), 0777);
         }
         QCOMPARE(passportCount(), 1);
         QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'Пуск программы' панели 'Канал 1'",
@@ -165,6 +183,7 @@ private slots:
         CONTOUR* c = console.contour();
         writeFile(QStringLiteral("/programs/_temp2.npg"), "N1 $2\nN2 G90 G01 V=90.00 F600.000\nN3 M30");
         writeFile(QStringLiteral("/programs/ch2/kept.npg"), "N1 $2\nN2 M30\n");
+        QVERIFY(setMode(QStringLiteral("/programs/ch2/kept.npg"), 0640));
         QFile::remove(FixedPaths::local(QStringLiteral("/programs/_temp3.npg")));
         ReadOnlyFolder programs(FixedPaths::local(QStringLiteral("/programs")));
         ReadOnlyFolder channel2(FixedPaths::local(QStringLiteral("/programs/ch2")));
@@ -184,6 +203,7 @@ private slots:
 
         saveOver(c->pbPrgSave_2, QStringLiteral("kept"));
         QCOMPARE(readFile(QStringLiteral("/programs/ch2/kept.npg")), QByteArray("N1 $2\nN2 M30"));
+        QCOMPARE(modeOf(QStringLiteral("/programs/ch2/kept.npg")), 0640);
         QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'Пуск программы' панели 'Канал 2'",
                                                "[I]Нажата кнопка 'Пуск программы' панели 'Канал 3'",
                                                "[A]Не удалось записать файл /programs/_temp3.npg: программа не запущена",
@@ -193,7 +213,9 @@ private slots:
 
     // A program the operator keeps is written beside the old one and renamed over it: the old
     // program stays whole until the new one is, for a disk that takes no more data (the operator is
-    // told it was not saved) and for a reader that opened it before the save.
+    // told it was not saved) and for a reader that opened it before the save. It keeps its mode
+    // (0640 here, where the file system keeps modes) through the failed save and the one that
+    // succeeds: only a run file is opened to all.
     void savedProgramReplacedWhole_data()
     {
         FullDisk::addColumn();
@@ -207,6 +229,9 @@ private slots:
             QSKIP(qPrintable(full.unavailable()));
         const QByteArray old = "N1 $2\nN2 G90 G01 V=90.00 F600.000\nN3 M30";
         writeFile(QStringLiteral("/programs/ch2/kept.npg"), old);
+        const QString kept = QStringLiteral("/programs/ch2/kept.npg");
+        const int mode = setMode(kept, 0640) ? 0640 : modeOf(kept);
+        QVERIFY(mode == 0640 || disk == FullDisk::Fat);
         CONTOUR c;
         QSignalSpy messages(&c, &CONTOUR::message);
         c.teGcode_2->setPlainText(QStringLiteral("N1 $2\nN2 M30"));
@@ -215,6 +240,7 @@ private slots:
         QVERIFY(!c.saveFile(QStringLiteral("kept"), QStringLiteral("/programs/ch2/kept"), c.lbProgName2, c.teGcode_2));
         full.free();
         QCOMPARE(readFile(QStringLiteral("/programs/ch2/kept.npg")), old);
+        QCOMPARE(modeOf(QStringLiteral("/programs/ch2/kept.npg")), mode);
         QCOMPARE(c.lbProgName2->text(), QStringLiteral("before"));
         QCOMPARE(texts(messages), QStringList{"[W]Программа ЧПУ не сохранена: не удалось записать файл kept.npg"});
 
@@ -223,6 +249,7 @@ private slots:
         QVERIFY(c.saveFile(QStringLiteral("kept"), QStringLiteral("/programs/ch2/kept"), c.lbProgName2, c.teGcode_2));
         QCOMPARE(reader.readAll(), old);
         QCOMPARE(readFile(QStringLiteral("/programs/ch2/kept.npg")), QByteArray("N1 $2\nN2 M30"));
+        QCOMPARE(modeOf(QStringLiteral("/programs/ch2/kept.npg")), mode);
         QCOMPARE(c.lbProgName2->text(), QStringLiteral("kept"));
     }
 
@@ -251,6 +278,10 @@ private slots:
             QVERIFY(driver.done());
         }
         QCOMPARE(readFile(QStringLiteral("/programs/ch2/turn.npg")), program.toUtf8());
+        // A new program has the process's default mode.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(modeOf(QStringLiteral("/programs/ch2/turn.npg")), int(0666 & ~mask));
         QCOMPARE(c.lbProgName2->text(), QStringLiteral("turn"));
 
         c.teGcode_2->setPlainText(QStringLiteral("changed"));

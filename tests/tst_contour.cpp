@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "contour.h"
 #include "contourfile.h"
 #include "contoursamples.h"
@@ -24,6 +26,7 @@
 #include "fulldisk.h"
 #include "gui.h"
 #include "modaldriver.h"
+#include "namedpipe.h"
 #include "operatorlines.h"
 #include "settingsfile.h"
 #include "tabletexts.h"
@@ -56,6 +59,14 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+// The text of a contour file of `points` points with its count of technology rows set to `rows`.
+QByteArray recounted(const QByteArray& bytes, int points, int rows)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    lines[7 + points] = QByteArray::number(rows);
+    return lines.join('\n');
 }
 
 // A linear contour of the given points (z 0), all straight, loaded from its file; closed when ring.
@@ -842,6 +853,75 @@ private slots:
                                               "загружена только его часть"});
     }
 
+    // The bound of a contour file is 8 MB: a file of just that size is read whole, one of a byte
+    // more is beyond it. Opened through the file dialog.
+    void fileOfTheBoundsSize_data()
+    {
+        QTest::addColumn<int>("more");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("8 MB") << 0 << "[I]Загружен контур из файла long.save";
+        QTest::newRow("8 MB and a byte")
+            << 1 << "[W]Файл long.save больше, чем вмещает редактор (файл больше 8 МБ): загружена только его часть";
+    }
+    void fileOfTheBoundsSize()
+    {
+        QFETCH(int, more);
+        QFETCH(QString, line);
+        QByteArray bytes = ContourFile::write(QStringLiteral("long"), ContourSamples::circular());
+        bytes += QByteArray(int(ContourLimits::kMaxFileBytes) + more - bytes.size(), '\n');
+        QDir().mkpath(CONTOUR::contourFolder());
+        writeFile(contourFile(QStringLiteral("long")), bytes);
+        QCOMPARE(QFileInfo(contourFile(QStringLiteral("long"))).size(), ContourLimits::kMaxFileBytes + more);
+        CONTOUR c;
+        QSignalSpy messages(&c, &CONTOUR::message);
+        ModalDriver driver;
+        driver.next("FileManager", [](ModalDialog& d) {
+            d.clickItem("listWidget_prog", QStringLiteral("long"));
+            d.click("pbLoad");
+        });
+        QTest::mouseClick(c.pbLoad, Qt::LeftButton);
+        QVERIFY(driver.done());
+        QVERIFY(turnUntil([&] { return !c.opening(); }));
+        QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'Загрузить контур'", line}));
+        QCOMPARE(c.twContour->rowCount(), 4);
+    }
+
+    // A contour file that is a named pipe is never opened (an open would wait for a writer, at
+    // the start for good): the start and the file dialog's open go on at once and say what the
+    // file is; nothing is loaded, and the exit leaves the pipe as it is.
+    void contourFileThatIsNoRegularFile()
+    {
+        const QString warning = QStringLiteral("[W]Файл contour.save не является обычным файлом: контур не загружен");
+        QDir().mkpath(CONTOUR::contourFolder());
+        {
+            EditorConsole console;
+            NamedPipe pipe(contourFile(QStringLiteral("contour")));
+            QVERIFY(pipe.made());
+            QVERIFY(console.start());
+            QVERIFY(!pipe.released());
+            QVERIFY(!console.contour()->hasSchema());
+            OperatorLines log(console.gui()->operatorLog().fileName());
+            QVERIFY2(log.all().contains(warning), qPrintable(log.all().join(QLatin1Char('\n'))));
+            console.closeConsole();
+            struct stat st;
+            QCOMPARE(::lstat(QFile::encodeName(contourFile(QStringLiteral("contour"))).constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        }
+
+        QDir().mkpath(CONTOUR::contourFolder());
+        writeFile(contourFile(QStringLiteral("before")), ContourFile::write(QStringLiteral("before"), ContourSamples::linear()));
+        CONTOUR c;
+        c.load(QStringLiteral("before"), CONTOUR::contourDir() + QStringLiteral("before"));
+        NamedPipe pipe(contourFile(QStringLiteral("contour")));
+        QVERIFY(pipe.made());
+        QSignalSpy messages(&c, &CONTOUR::message);
+        c.openContour(QStringLiteral("contour"), CONTOUR::contourDir() + QStringLiteral("contour"));
+        QVERIFY(turnUntil([&] { return !c.opening(); }));
+        QVERIFY(!pipe.released());
+        QCOMPARE(texts(messages), QStringList{warning});
+        QCOMPARE(c.twContour->rowCount(), 2);
+    }
+
     // A contour file beyond the point bound, opened: of its technology the rows on the seam of the
     // points kept come in, the row of 45 mA and the technological stop among them, and its end row
     // ends the table at that seam; the operator hears what was left out.
@@ -873,6 +953,12 @@ private slots:
         QTest::newRow("points") << ContourFile::write(QStringLiteral("big"), ContourSamples::straightSeam(10003))
                                 << start + "точек контура 10003, редактор вмещает не более 10000): загружена только его часть, "
                                            "не загружено точек контура 3, строк технологии 2";
+        // Of the 8 rows the file holds (it counts 12), the 3 beyond the seam kept: the last of them
+        // too, as the file ends before its rows do.
+        QTest::newRow("points, rows fewer than counted")
+            << recounted(ContourFile::write(QStringLiteral("big"), ContourSamples::straightSeam(10003)), 10003, 12)
+            << start + "точек контура 10003, редактор вмещает не более 10000): загружена только его часть, "
+                       "не загружено точек контура 3, строк технологии 3; строк технологии указано 12, прочитано 8";
         QTest::newRow("rows") << ContourFile::write(QStringLiteral("big"), ContourSamples::longSeam(100, 5003))
                               << start + "строк технологии 5003, редактор вмещает не более 5000): загружена только его часть, "
                                          "не загружено строк технологии 3";
@@ -907,6 +993,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("warning");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("currents");  // the beam current column of the technology table
         QTest::addColumn<bool>("saved");    // the autosave writes the file (a contour was loaded)
         ContourSnapshot s = ContourSamples::linear();
         s.points.clear();
@@ -914,23 +1001,43 @@ private slots:
             s.points << ContourPoint{{float(10 * i), 0, 0}, {SegmentParams::Line, 0, 0, 0}};
         const QByteArray whole = ContourFile::write(QStringLiteral("шов"), s);
         QTest::newRow("cut in its third point")
-            << whole.left(whole.indexOf("20.00 0.00") + 7) << "[W]Файл contour.save повреждён или обрезан: загружена только его читаемая часть"
-            << 2 << true;
+            << whole.left(whole.indexOf("20.00 0.00") + 7)
+            << "[W]Файл contour.save повреждён или обрезан (точек контура указано 5, прочитано 2; строки технологии не "
+               "прочитаны): загружена только его читаемая часть"
+            << 2 << QStringList{"0.0", "0.0"} << true;
         QTest::newRow("not a contour") << QByteArray("это не контур\n")
                                        << "[W]Файл contour.save не является файлом контура: контур не загружен" << 0
-                                       << false;
+                                       << QStringList() << false;
+        // Four rows, counted as two: 0 mA, 45 mA at 5 mm, a technological stop and the end row of
+        // 0 mA. The end row is the file's last, not the second: the beam does not go on at 45 mA to
+        // the seam's end.
+        s.tech = {ContourSamples::point(0, 0, 600), ContourSamples::point(5, 45, 600),
+                  ContourSamples::comment(techStopText()), ContourSamples::point(40, 0, 600)};
+        const QByteArray fourRows = ContourFile::write(QStringLiteral("шов"), s);
+        QTest::newRow("four rows of two counted")
+            << recounted(fourRows, 5, 2)
+            << "[W]Файл contour.save повреждён (строк технологии указано 2, прочитано 4): загружены все его строки" << 5
+            << QStringList{"0.0", "45.0", "<none>", "0.0"} << true;
+        // The file ends after the 45 mA row: the end row is not the file's, it ends the beam.
+        QTest::newRow("two rows of four counted")
+            << fourRows.left(fourRows.indexOf("- "))
+            << "[W]Файл contour.save повреждён или обрезан (строк технологии указано 4, прочитано 2): загружена только "
+               "его читаемая часть"
+            << 5 << QStringList{"0.0", "45.0", "0.0"} << true;
     }
     void lastContourDamaged()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, warning);
         QFETCH(int, rows);
+        QFETCH(QStringList, currents);
         QFETCH(bool, saved);
         EditorConsole console;
         QDir().mkpath(CONTOUR::contourFolder());
         writeFile(contourFile(QStringLiteral("contour")), bytes);
         QVERIFY(console.start());
         QCOMPARE(console.contour()->twContour->rowCount(), rows);
+        QCOMPARE(column(console.contour()->twTechTab, 1), currents);
         OperatorLines log(console.gui()->operatorLog().fileName());
         QVERIFY2(log.all().contains(warning), qPrintable(log.all().join(QLatin1Char('\n'))));
         QVERIFY(!console.gui()->lwLog->findItems(warning.mid(3), Qt::MatchEndsWith).isEmpty());
@@ -943,7 +1050,10 @@ private slots:
             return;
         }
         QCOMPARE(readFile(kept), bytes);
-        QCOMPARE(ContourFile::read(readFile(contourFile(QStringLiteral("contour")))).snapshot.points.size(), rows);
+        const ContourFile::Contents written = ContourFile::read(readFile(contourFile(QStringLiteral("contour"))));
+        QVERIFY(written.complete);
+        QCOMPARE(written.snapshot.points.size(), rows);
+        QCOMPARE(written.snapshot.tech.size(), currents.size());
         QVERIFY(log.all().contains(QStringLiteral(
             "[W]Файл contour.save был прочитан не полностью: прежнее содержимое сохранено в файле contour.save.damaged")));
     }

@@ -66,7 +66,7 @@ private slots:
         const ContourFile::Contents c = ContourFile::read(kExample);
         QVERIFY(c.valid && c.complete);
         QCOMPARE(c.name, QStringLiteral("шов1"));
-        QCOMPARE(c.techRows, 3);
+        QCOMPARE(c.countedRows, 3);
         compareSnapshots(c.snapshot, ContourSamples::linear());
         QVERIFY(c.snapshot.tech.at(1).isStop());
         QVERIFY(!c.snapshot.tech.at(1).on);
@@ -172,7 +172,8 @@ private slots:
         QTest::newRow("name only") << QByteArray("шов\n") << false << false << 0 << 0;
         QTest::newRow("header cut") << QByteArray("x\nXYZr\n100 5") << true << false << 0 << 0;
         QTest::newRow("huge point count") << head + "2000000000\n1 2 3 0 \n4 5 6 1 0 0" << true << false << 1 << 0;
-        QTest::newRow("negative counts") << head + "-5\n-7\n+ 0 0 0 0 0 0 2" << true << true << 0 << 0;
+        // A row after the count is one the file holds, whatever the count.
+        QTest::newRow("negative counts") << head + "-5\n-7\n+ 0 0 0 0 0 0 2" << true << false << 0 << 1;
         QTest::newRow("huge row count") << head + "0\n2147483647\n+ 0 0 0 0 0 0 2 \n- a\n+ 1 2" << true << false << 0 << 2;
         QTest::newRow("count too big for int") << head + "99999999999\n1 2 3 0\n" << true << false << 0 << 0;
         QTest::newRow("not a number") << head + "1\n1 abc 3 0\n" << true << false << 0 << 0;
@@ -200,6 +201,58 @@ private slots:
             for (float v : p.coords)
                 QVERIFY(qIsFinite(v));
         }
+    }
+
+    // The rows a file holds against the counts it gives. Rows after the counted ones, up to its
+    // end, are its rows: the last of them is the end row, and the file is not complete. A file
+    // that ends before its counted rows has no end row of its own. What follows the rows and is
+    // no row is no part of the program.
+    void rowsAgainstTheirCount_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("currents");  // the beam current of each row kept, "-" a comment
+        QTest::addColumn<bool>("lastRowIsEnd");
+        QTest::addColumn<QString>("counts");         // "" for a complete file
+        const QByteArray head = "x\nXYZ\n-1 0 0\n0 -1\n0 1\n600\n2\n0 0 0 1 0 0 0 \n10 0 0 0 \n";
+        const QByteArray start = "+ 0.00 0.0 700 0.0 0.0 600.0 2 \n";
+        const QByteArray at5 = "+ 5.00 45.0 700 0.0 0.0 600.0 2 \n";
+        const QByteArray stop = "- Технол.останов\n";
+        const QByteArray end = "+ 10.00 0.0 700 0.0 0.0 600.0 2 \n";
+        QTest::newRow("as counted") << head + "4\n" + start + at5 + stop + end << QStringList{"0", "45", "-", "0"} << true
+                                    << QString();
+        QTest::newRow("four rows of two counted") << head + "2\n" + start + at5 + stop + end
+                                                  << QStringList{"0", "45", "-", "0"} << true
+                                                  << "строк технологии указано 2, прочитано 4";
+        QTest::newRow("a comment after the count") << head + "1\n" + start + stop << QStringList{"0", "-"} << true
+                                                   << "строк технологии указано 1, прочитано 2";
+        QTest::newRow("two rows of four counted") << head + "4\n" + start + at5 << QStringList{"0", "45"} << false
+                                                  << "строк технологии указано 4, прочитано 2";
+        QTest::newRow("a row after the count cut") << head + "2\n" + start + at5 + "+ 10.00 0.0" << QStringList{"0", "45"}
+                                                   << false << "строк технологии указано 2, прочитано 2";
+        QTest::newRow("followed by what is no row") << head + "2\n" + start + end + "+1 2\nконец\n+ 3"
+                                                    << QStringList{"0", "0"} << true << QString();
+        QTest::newRow("points of five counted") << QByteArray(head).replace("\n2\n", "\n5\n") << QStringList() << false
+                                                << "точек контура указано 5, прочитано 2; строки технологии не прочитаны";
+        QTest::newRow("header cut") << QByteArray("x\nXYZ\n-1 0") << QStringList() << false
+                                    << "точки контура не прочитаны; строки технологии не прочитаны";
+    }
+    void rowsAgainstTheirCount()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, currents);
+        QFETCH(bool, lastRowIsEnd);
+        QFETCH(QString, counts);
+        const ContourFile::Contents c = ContourFile::read(bytes);
+        QVERIFY(c.valid);
+        QCOMPARE(c.complete, counts.isEmpty());
+        QCOMPARE(ContourFile::countsText(c), counts);
+        QStringList kept;
+        for (const TechRow& row : c.snapshot.tech)
+            kept << (row.isComment() ? QStringLiteral("-") : QString::number(double(row.Ir)));
+        QCOMPARE(kept, currents);
+        QCOMPARE(c.lastRowIsEnd, lastRowIsEnd);
+        // Nothing beyond a bound: nothing left out.
+        QCOMPARE(ContourFile::leftOutText(c), c.countedRows < 0 ? QStringLiteral("строки технологии не прочитаны") : QString());
     }
 
     // A file beyond what the editor holds is read up to the bound and says which bound it passed,
@@ -232,6 +285,15 @@ private slots:
                                                     << false << true << 10000 << 0
                                                     << QStringLiteral("точек контура 2000000000, редактор вмещает не более 10000")
                                                     << "не загружено точек контура 1, строки технологии не прочитаны";
+        // The rows left out are of those the file holds, not of those it counts.
+        QTest::newRow("10001 points, rows fewer than counted") << head + points(10001) + "5\n" + rows(2).mid(2) << false
+                                                               << true << 10000 << 2 << pointBound
+                                                               << "не загружено точек контура 1";
+        QTest::newRow("10001 points, rows more than counted") << head + points(10001) + "1\n" + rows(3).mid(2) << false
+                                                              << true << 10000 << 3 << pointBound
+                                                              << "не загружено точек контура 1";
+        QTest::newRow("5001 rows of 2 counted") << head + points(1) + "2\n" + rows(5001).mid(5) << false << true << 1
+                                                << 5000 << rowBound << "не загружено строк технологии 1";
         QTest::newRow("5000 rows") << head + points(1) + rows(5000) << false << true << 1 << 5000 << QString() << QString();
         QTest::newRow("5000 rows, the last a comment")
             << head + points(1) + "5000\n" + QByteArray("+ 0 0 0 0 0 600 2 \n").repeated(4999) + "- Конец\n" << false << true << 1
@@ -275,7 +337,7 @@ private slots:
         QCOMPARE(c.beyondLimits, beyond);
         QCOMPARE(c.snapshot.points.size(), points);
         QCOMPARE(c.snapshot.tech.size(), rows);
-        QCOMPARE(ContourFile::leftOut(c), leftOut);
+        QCOMPARE(ContourFile::leftOutText(c), leftOut);
     }
 
     // Points beyond the bound are passed over, not the technology after them: of its rows those on
@@ -287,8 +349,8 @@ private slots:
         const ContourFile::Contents c = ContourFile::read(ContourFile::write(QStringLiteral("k"), seam));
         QVERIFY(c.valid && !c.complete);
         QCOMPARE(c.snapshot.points, seam.points.mid(0, ContourLimits::kMaxPoints));
-        QCOMPARE(c.techRows, 8);
-        QVERIFY(c.endRow);
+        QCOMPARE(c.countedRows, 8);
+        QVERIFY(c.lastRowIsEnd);
         const QList<TechRow> kept{seam.tech.mid(0, 5) + seam.tech.mid(7)};
         QCOMPARE(c.snapshot.tech.size(), kept.size());
         for (int i = 0; i < kept.size(); ++i)

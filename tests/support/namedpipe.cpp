@@ -1,0 +1,51 @@
+#include "namedpipe.h"
+
+#include <QFile>
+
+#include <chrono>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+NamedPipe::NamedPipe(const QString& localPath, int releaseAfterMs) : m_path(localPath)
+{
+    QFile::remove(m_path);
+    m_made = ::mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0;
+    if (!m_made)
+        return;
+    m_releaser = std::thread([this, releaseAfterMs] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::milliseconds(releaseAfterMs), [this] { return m_dropped; }))
+            return;
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_dropped; }))
+            release();
+    });
+}
+
+NamedPipe::~NamedPipe()
+{
+    if (m_releaser.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_dropped = true;
+        }
+        m_wake.notify_all();
+        m_releaser.join();
+    }
+    if (!m_made)
+        return;
+    // A reader caught in its open now ends too; one that comes later finds no pipe.
+    release();
+    ::unlink(QFile::encodeName(m_path).constData());
+}
+
+void NamedPipe::release()
+{
+    // Without a reader the open fails at once (ENXIO): nothing waits here.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        m_released = true;
+    }
+}

@@ -1083,7 +1083,8 @@ bool CONTOUR::keepDamaged(const QString& file, const QString& name)
     }
     // Never over an earlier copy.
     const QString kept = freeCopyName(file + QStringLiteral(".damaged"));
-    if (kept.isEmpty() || !QFile::copy(file, kept)) {
+    const FileRead original = kept.isEmpty() ? FileRead() : readWholeFile(file);
+    if (original.result != FileRead::Read || !writeWholeFile(kept, original.bytes)) {
         warn(QStringLiteral("Контур не сохранён: файл %1.save прочитан не полностью, и его не удалось сохранить "
                             "рядом под другим именем")
                  .arg(name));
@@ -1125,6 +1126,7 @@ struct CONTOUR::Opening {
         QString file;  // where the console reaches it
         bool opened = false;
         bool notRegular = false;  // a folder, a named pipe, a device: never opened
+        bool unreadable = false;  // there, but it could not be read (no permission, a read error)
         bool tooLarge = false;
         ContourFile::Contents contents;
     };
@@ -1137,6 +1139,7 @@ struct CONTOUR::Opening {
         // some writer came.
         const FileRead in = readWholeFile(file, ContourLimits::kMaxFileBytes);
         r.notRegular = in.result == FileRead::NotRegular;
+        r.unreadable = in.result == FileRead::Failed;
         if (in.result != FileRead::Read)
             return r;
         r.opened = true;
@@ -1254,6 +1257,10 @@ bool CONTOUR::acceptContour(const Opening& o)
     const Opening::Read& f = o.file;
     if (f.notRegular)
         warn(QStringLiteral("Файл %1.save не является обычным файлом: контур не загружен").arg(o.name));
+    // A file that could not be read is not replaced unseen: a save over it first keeps it, as a
+    // file read in part is kept.
+    if (f.unreadable)
+        m_damagedFiles.insert(f.file);
     if (!f.opened)
         return false;
     const ContourFile::Contents& contents = f.contents;

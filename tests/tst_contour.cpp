@@ -29,6 +29,7 @@
 #include "namedpipe.h"
 #include "operatorlines.h"
 #include "settingsfile.h"
+#include "readonlyfolder.h"
 #include "tabletexts.h"
 #include "testenv.h"
 #include "threadcpu.h"
@@ -1092,6 +1093,40 @@ private slots:
         c.save(QStringLiteral("whole"), path("whole"), false);
         QCOMPARE(QDir(CONTOUR::contourFolder()).entryList({QStringLiteral("whole*")}, QDir::Files),
                  QStringList{"whole.save"});
+    }
+
+    // A file that is there but cannot be read loads nothing, as before, and is not replaced unseen:
+    // a save over it keeps it first, and where that cannot be done either, saves nothing.
+    void unreadableFileNotReplacedUnseen()
+    {
+        QDir().mkpath(CONTOUR::contourFolder());
+        const QString file = contourFile(QStringLiteral("locked"));
+        writeFile(file, "held by another user");
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        writeFile(contourFile(QStringLiteral("whole")), ContourFile::write(QStringLiteral("шов1"), ContourSamples::linear()));
+        const auto path = [](const char* name) { return CONTOUR::contourDir() + QLatin1String(name); };
+
+        CONTOUR c;
+        QSignalSpy messages(&c, &CONTOUR::message);
+        {
+            // Root reads any file unless it meets the permissions as any other user.
+            const PermissionsHold permissions;
+            c.load(QStringLiteral("locked"), path("locked"));
+            QVERIFY(messages.isEmpty());
+            c.load(QStringLiteral("whole"), path("whole"));
+            messages.clear();
+            c.save(QStringLiteral("locked"), path("locked"), false);
+        }
+        QCOMPARE(texts(messages), QStringList{"[W]Контур не сохранён: файл locked.save прочитан не полностью, и его не "
+                                              "удалось сохранить рядом под другим именем"});
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readFile(file), QByteArray("held by another user"));
+
+        // Readable again: kept beside it before the first save over it.
+        messages.clear();
+        c.save(QStringLiteral("locked"), path("locked"), false);
+        QCOMPARE(readFile(file + QStringLiteral(".damaged")), QByteArray("held by another user"));
+        QVERIFY(ContourFile::read(readFile(file)).complete);
     }
 
     // A disk that takes no more data: neither the save button's file nor the autosave at exit is

@@ -118,6 +118,10 @@ private:
 };
 
 const QString kPressed = QStringLiteral("[I]Нажата кнопка 'ПУСК' панели Технология");
+// A continuation refused for a program changed after its start, and for a weld that has ended.
+const QString kChanged =
+    QStringLiteral("[A]Продолжение невозможно: верните изменённые значения или нажмите 'СТОП', затем 'ПУСК'");
+const QString kEnded = QStringLiteral("[A]Продолжение невозможно: сварка завершена; для полного пуска нажмите 'ПУСК'");
 
 QString awayLine(const QString& axes)
 {
@@ -390,8 +394,9 @@ private slots:
         QCOMPARE(c->twTechTab->item(3, 1)->text(), QStringLiteral("25.0"));
         QSignalSpy messages(c, &CONTOUR::message);
         QVERIFY(m_console->pressStart());
-        QCOMPARE(texts(messages), (QStringList{kPressed, "[A]Продолжение невозможно: программа изменена после пуска, "
-                                                         "нужен полный пуск"}));
+        QCOMPARE(texts(messages), (QStringList{kPressed, kChanged}));
+        const QString cut = cutInList(kChanged);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QCOMPARE(commandTexts(0), QStringList());
         QCOMPARE(programFile(1), stopped);
         QCOMPARE(programFile(3), beam);
@@ -483,9 +488,7 @@ private slots:
             cell->setText(QString::fromLatin1(change.text));
             messages.clear();
             QVERIFY(m_console->pressStart());
-            QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'ПУСК' панели Технология",
-                                                   "[A]Продолжение невозможно: программа изменена после пуска, "
-                                                   "нужен полный пуск"}));
+            QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'ПУСК' панели Технология", kChanged}));
             QCOMPARE(commandTexts(0), QStringList());
             QCOMPARE(programFile(1), stopped);
             QCOMPARE(c->pbGcode->text(), QStringLiteral("ДАЛЕЕ"));
@@ -733,11 +736,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !c->passportOpen(); }, 3000));
         hold.release();
         QVERIFY(QTest::qWaitFor([this] { return !c->generating(); }, 5000));
-        QCOMPARE(texts(messages),
-                 (QStringList{kPressed, "[A]Продолжение невозможно: сварка завершена, нужен полный пуск"}));
+        QCOMPARE(texts(messages), (QStringList{kPressed, kEnded}));
         QCOMPARE(commandTexts(0), QStringList());
         QCOMPARE(programFile(1), stopped);
         QCOMPARE(c->pbGcode->text(), QStringLiteral("ПУСК"));
+        const QString cut = cutInList(kEnded);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     // A start into a dead link: nothing is taken as started, the stopped run is not advanced.

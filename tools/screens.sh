@@ -428,22 +428,31 @@ wait_sim_log() {  # text count seconds
   done
   session_fail "the simulator did not report \"$1\" $2 times within $3 s"
 }
-shot_weld() {
-  local ended1 ended3
+# The drives on, the manipulator driven to the first point by a touch on its row, and "ПУСК" on
+# the technology page; returns once channel 1 has halted at the technological stop. Pictures of
+# the way, at the first point and while welding, are taken when named.
+weld_to_the_stop() {  # [picture_at_first_point picture_running]
+  local ended1
   ended1=$(sim_log_count "channel 1: program ended")
-  ended3=$(sim_log_count "channel 3: program ended")
   drives
   editor_tab 0
   touch_at "${first_row_xy[@]}"
   wait_sim_log "channel 1: program ended" $((ended1 + 1)) 120
   sleep 2
-  shoot weld-first-point
+  if [ -n "${1:-}" ]; then shoot "$1"; fi
   editor_tab 1
   touch_at "${gcode_xy[@]}"
-  sleep 10
-  shoot weld-running
+  if [ -n "${2:-}" ]; then
+    sleep 10
+    shoot "$2"
+  fi
   wait_sim_log "channel 1: program ended" $((ended1 + 2)) 120
   sleep 2
+}
+shot_weld() {
+  local ended3
+  ended3=$(sim_log_count "channel 3: program ended")
+  weld_to_the_stop weld-first-point weld-running
   shoot weld-stop
   touch_at "${gcode_xy[@]}"
   sleep 10
@@ -452,6 +461,27 @@ shot_weld() {
   sleep 2
   shoot weld-done
   cp "$POKAVRO_ROOT"/home/oper/bin/passports/*.csv "$out/" 2>/dev/null || echo "  (no passport was written)"
+  editor_tab 0
+  drives
+}
+
+# The refusals of a weld halted at its technological stop: a beam current changed behind the stop
+# refuses "ДАЛЕЕ" with what to do; "СТОП" ends the weld, and "ПУСК" where it halted is refused
+# with the first point's coordinates. The changed current stays in the table.
+stop_xy=(1840 140) end_current_xy=(1045 341)
+shot_refusals() {
+  weld_to_the_stop
+  open_at "${end_current_xy[@]}"
+  xdotool windowfocus --sync "$WIN"
+  xdotool type --delay 80 "5"
+  xdotool key Return
+  sleep 0.8
+  touch_at "${gcode_xy[@]}"  # "ДАЛЕЕ"
+  shoot refusal-continuation
+  touch_at "${stop_xy[@]}"
+  sleep 1
+  touch_at "${gcode_xy[@]}"  # "ПУСК"
+  shoot refusal-first-point
   editor_tab 0
   drives
 }
@@ -613,7 +643,8 @@ steps=(shot_main shot_axis_lx shot_axis_u1 shot_second_lx shot_fixed_move shot_s
   shot_algorithm_question shot_mode_refusal
   shot_editor_contour shot_scheme_menu shot_delete_question shot_passes_pad shot_frame_parameters
   shot_frame_radius_pad shot_close_menu shot_editor_technology shot_cell_pad shot_sweep shot_templates_menu
-  shot_tech_settings shot_templates shot_add_point shot_technology_pads shot_weld_speed_pad shot_editor_channel shot_weld shot_circular_templates shot_login)
+  shot_tech_settings shot_templates shot_add_point shot_technology_pads shot_weld_speed_pad shot_editor_channel shot_weld shot_refusals shot_circular_templates
+  shot_login)
 
 # ---- main -------------------------------------------------------------------------------------
 

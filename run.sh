@@ -3,9 +3,10 @@
 #   ./run.sh          install what is missing (Debian 12, as root), build, prepare the sandbox,
 #                     start the simulator and the console
 #   ./run.sh --stop   stop the console, the simulator and the virtual X server
-# The console runs on the desktop when DISPLAY is set, otherwise under a virtual X server of
-# 1920 x 1200, in the installation's Russian locale (ru_RU.UTF-8, generated when missing).
-# Everything it reads and writes lives under .sandbox/ (POKAVRO_ROOT).
+# The console runs on the desktop when DISPLAY is set (it needs a screen of 1920 x 1200 and says so
+# of a smaller one), otherwise under a virtual X server of 1920 x 1200, in the installation's
+# Russian locale (ru_RU.UTF-8, generated when missing). Everything it reads and writes lives under
+# .sandbox/ (POKAVRO_ROOT).
 set -euo pipefail
 cd "$(dirname "$0")"
 repo=$(pwd)
@@ -35,14 +36,45 @@ stop_all() {
   stop_one xvfb
 }
 
+# The size of the screen the console's window takes on the desktop of DISPLAY, as "width height":
+# the primary monitor, else the first one, else the whole X screen; nothing when the desktop
+# tells none.
+desktop_size() {
+  local monitors size
+  # Lines like " 0: +*HDMI-1 1920/518x1200/324+0+0  HDMI-1"; the star marks the primary monitor.
+  monitors=$(xrandr --listmonitors 2>/dev/null |
+    sed -n 's|^ *[0-9]*: +\(\*\?\)[^ ]* \([0-9]*\)/[0-9]*x\([0-9]*\)/.*|\1\2 \3|p')
+  size=$(grep '^\*' <<<"$monitors" | head -1 | cut -c2-)
+  [ -n "$size" ] || size=$(head -1 <<<"$monitors")
+  [ -n "$size" ] || size=$(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p' | head -1)
+  echo "$size"
+}
+
+# The console's windows are laid out for the installation's screen of 1920 x 1200: on a smaller
+# desktop its dialogs and their buttons fall beyond the screen's edges. Says so, and what to do.
+check_desktop() {
+  local width height
+  read -r width height <<<"$(desktop_size)" || true
+  if [ -z "$width" ] || [ -z "$height" ]; then
+    echo "warning: the size of the desktop on DISPLAY=$DISPLAY is not known; the console needs 1920 x 1200" >&2
+  elif [ "$width" -lt 1920 ] || [ "$height" -lt 1200 ]; then
+    cat >&2 <<EOF
+warning: the desktop on DISPLAY=$DISPLAY is $width x $height, smaller than the console's screen of
+1920 x 1200: the login dialog stands partly off the screen, dialog buttons fall below its edge and
+the exit button cannot be reached. Use a screen of at least 1920 x 1200, or run the console under
+a virtual X server of that size instead: ./run.sh --stop; DISPLAY= ./run.sh
+EOF
+  fi
+}
+
 case "${1:-}" in
   --stop) stop_all; exit 0 ;;
   "") ;;
-  -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;
 esac
 
-tools/deps.sh "${session_packages[@]}" xvfb xauth
+tools/deps.sh "${session_packages[@]}" xvfb xauth x11-xserver-utils x11-utils
 session_locale
 session_build "$build"
 
@@ -75,6 +107,8 @@ if [ -z "${DISPLAY:-}" ]; then
   session_xvfb "$sandbox/xvfb.log"
   echo "$XVFB_PID" >"$sandbox/xvfb.pid"
   echo "virtual X server on DISPLAY=$DISPLAY (1920x1200)"
+else
+  check_desktop
 fi
 
 (cd "$sandbox/work" && exec env LANG="$CONSOLE_LOCALE" LC_ALL="$CONSOLE_LOCALE" LANGUAGE= "$build/poKAVRO") \

@@ -225,15 +225,17 @@ QString CONTOUR::startRefusal(Start what, const ContourSnapshot& program, const 
         return prefix + QStringLiteral("виртуальные оси не включены");
     if (what == Start::Continuation) {
         // The beam program of the weld has ended meanwhile (the controller reported it leave): no
-        // stop waits for this continuation any more.
+        // stop waits for this continuation any more, and the button reads "ПУСК" again.
         if (!continuationPending())
-            return QStringLiteral("[A]Продолжение невозможно: сварка завершена, нужен полный пуск");
+            return QStringLiteral("[A]Продолжение невозможно: сварка завершена; для полного пуска нажмите 'ПУСК'");
         // The beam program of the full start runs on through every continuation and knows only
         // the motion it was started with: the motion programs must be those of the full start,
         // but for the line they begin at, and the table must still give that beam program (no
-        // current, focus, sweep or speed changed).
+        // current, focus, sweep or speed changed). The button still reads "ДАЛЕЕ": the operator
+        // puts the values back, or ends the weld with "СТОП", after which "ПУСК" starts it in full.
         if (continuesRun && !*continuesRun)
-            return QStringLiteral("[A]Продолжение невозможно: программа изменена после пуска, нужен полный пуск");
+            return QStringLiteral("[A]Продолжение невозможно: верните изменённые значения или нажмите 'СТОП', "
+                                  "затем 'ПУСК'");
     }
     return {};
 }

@@ -1,11 +1,13 @@
 #include "myframe.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -42,6 +44,7 @@ MyFrame::MyFrame(QString title, int x, int y, int border, QDialog* dialog, QWidg
     setGeometry(placement(x, y, border, lw, dialog->size()));
 
     auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("frameBar"));
     bar->setGeometry(lw, lw, width() - 2 * lw, TitleHeight);
     bar->setBackgroundRole(QPalette::Highlight);
     bar->setForegroundRole(QPalette::Dark);
@@ -50,6 +53,7 @@ MyFrame::MyFrame(QString title, int x, int y, int border, QDialog* dialog, QWidg
     bar->setAutoFillBackground(true);
 
     m_title = new QLabel(title, bar);
+    m_title->setObjectName(QStringLiteral("frameTitle"));
     m_title->setGeometry(0, 0, bar->width() - TitleHeight, bar->height());
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
@@ -66,6 +70,7 @@ MyFrame::MyFrame(QString title, int x, int y, int border, QDialog* dialog, QWidg
     m_title->setFont(font);
 
     m_close = new QPushButton(bar);
+    m_close->setObjectName(QStringLiteral("frameClose"));
     m_close->setGeometry(bar->width() - TitleHeight, 0, TitleHeight, TitleHeight);
     m_close->setIcon(QIcon(QStringLiteral(":/images/close.png")));
     m_close->setIconSize(QSize(TitleHeight, TitleHeight));
@@ -80,6 +85,43 @@ MyFrame::MyFrame(QString title, int x, int y, int border, QDialog* dialog, QWidg
     connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
 
     dialog->setFocus();
+}
+
+QString MyFrame::sheetColour(const QColor& colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+QString MyFrame::pushButtonRule(const QString& selector)
+{
+    // The colours the application's style gives a push button of its own.
+    QPushButton probe;
+    QApplication::style()->polish(&probe);
+    const QPalette look = probe.palette();
+    // A background colour and a native border leave the drawing to the style, with that colour
+    // as the button's.
+    return QStringLiteral("%1 { background-color: %2; color: %3; border-style: native; }\n")
+        .arg(selector, sheetColour(look.color(QPalette::Button)), sheetColour(look.color(QPalette::ButtonText)));
+}
+
+void MyFrame::keepOwnLook(const QString& dialogRules)
+{
+    // The application's colours for a window of this kind, as the frame had them without a sheet.
+    const QPalette own = QApplication::palette(this);
+    const QString window = sheetColour(own.color(QPalette::Window));
+    // The panel, drawn by the style in the window's colours; the bar filled with the highlight
+    // and lined with the dark colour of its foreground, the title in the highlight's text colour.
+    const QString frameRules = QStringLiteral(
+        "MyFrame { background-color: %1; color: %2; border-style: native; }\n"
+        "#frameBar { background-color: %3; border: 2px solid %4; }\n"
+        "#frameTitle { background: transparent; color: %5; border-style: native; }\n")
+        .arg(window, sheetColour(own.color(QPalette::WindowText)), sheetColour(own.color(QPalette::Highlight)),
+             sheetColour(own.color(QPalette::Dark)), sheetColour(own.color(QPalette::HighlightedText)));
+    setStyleSheet(frameRules + pushButtonRule(QStringLiteral("#frameClose")) + dialogRules);
 }
 
 MyFrame::~MyFrame()

@@ -4,7 +4,9 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QString>
 
+class QColor;
 class QDialog;
 class QLabel;
 class QMouseEvent;
@@ -41,6 +43,21 @@ public:
 
     QLabel* titleLabel() const { return m_title; }
     QPushButton* closeButton() const { return m_close; }
+
+    // A frame is a child of the widget it opens at, and a style sheet of that widget or of any
+    // widget above it reaches every widget of the frame and of its dialog. This gives the frame a
+    // sheet of its own that restates its look (its panel, title bar, title and close button in
+    // the application's colours) and then `dialogRules`, the hosted dialog's: a sheet nearer to a
+    // widget outweighs every rule of a sheet further up, whatever their selectors, for each
+    // property it names.
+    void keepOwnLook(const QString& dialogRules);
+
+    // A rule that draws the push buttons `selector` selects as the application's style draws a
+    // push button, over whatever colours and border a sheet further up gives them.
+    static QString pushButtonRule(const QString& selector);
+
+    // A colour as a style sheet writes it.
+    static QString sheetColour(const QColor& colour);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -35,9 +35,21 @@ Numpad::Numpad(const QString& title, QWidget* anchor, float value, bool noDecima
     ui.leLCD->setText(QString());
     connect(ui.leLCD, &QLineEdit::textChanged, this, &Numpad::fitDisplayText);
 
+    // The display's colours as the form gives them, before a style sheet above can change them.
+    const QPalette display = ui.leLCD->palette();
     const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, 0)) + QPoint(0, anchor->height())
                              : QCursor::pos();
-    new MyFrame(title, at.x(), at.y(), 1, this, anchor, true, true);
+    auto* frame = new MyFrame(title, at.x(), at.y(), 1, this, anchor, true, true);
+    // The pad stands on fields of every look (white, blue, light cyan), and their style sheets
+    // reach it: it keeps its own. The pad itself lets its frame's window colour show between the
+    // keys; the display is pale green with a thin dark line round it, as the form draws it.
+    frame->keepOwnLook(
+        QStringLiteral("Numpad { background: transparent; border-style: native; }\n"
+                       "#leLCD { background-color: %1; color: %2; border: 1px solid %3; border-radius: 2px;"
+                       " padding: 1px; margin: 0px; }\n")
+            .arg(MyFrame::sheetColour(display.color(QPalette::Base)), MyFrame::sheetColour(display.color(QPalette::Text)),
+                 MyFrame::sheetColour(display.color(QPalette::Window)))
+        + MyFrame::pushButtonRule(QStringLiteral("Numpad QPushButton")));
 
     if (value > 0)
         ui.leLCD->setText(QString::number(double(value), 'g', 6));

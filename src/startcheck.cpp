@@ -52,26 +52,28 @@ QString awayFromFirstPoint(const QList<AxisPlace>& axes)
     constexpr double kTolerance = 5;
     constexpr double kTurn = 36000;
     QStringList away;
+    QStringList unknown;
     for (const AxisPlace& axis : axes) {
+        const QString there = axis.name + QLatin1Char(' ') + QString::number(double(axis.target), 'f', 2);
         if (!axis.known || !std::isfinite(axis.at) || !std::isfinite(axis.target)) {
-            away << axis.name + QStringLiteral(": положение не известно");
+            away << there;
+            unknown << axis.name;
             continue;
         }
         double distance = std::fabs(std::round(double(axis.at) * 100) - std::round(double(axis.target) * 100));
-        const bool angle = angular(axis.name);
-        if (angle) {
+        if (angular(axis.name)) {
             distance = std::fmod(distance, kTurn);
             distance = std::min(distance, kTurn - distance);
         }
         if (distance > kTolerance)
-            away << QStringLiteral("%1: %2 %3")
-                        .arg(axis.name, QString::number(distance / 100, 'f', 2),
-                             angle ? QStringLiteral("град") : QStringLiteral("мм"));
+            away << there;
     }
     if (away.isEmpty())
         return {};
-    return QStringLiteral("манипулятор не в первой точке контура, перейдите в неё (%1)")
-        .arg(away.join(QStringLiteral(", ")));
+    QString reason = QStringLiteral("перейдите в точку 1 контура: ") + away.join(QStringLiteral(", "));
+    if (!unknown.isEmpty())
+        reason += QStringLiteral(" (положение %1 не известно)").arg(unknown.join(QStringLiteral(", ")));
+    return reason;
 }
 
 }  // namespace StartCheck

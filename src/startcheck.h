@@ -51,9 +51,11 @@ bool angular(const QString& axis);
 // at the first contour point, compared as the table and the coordinate labels show them (2
 // decimals), within 0.05 mm or 0.05 degrees of servo jitter, an angle modulo 360 degrees. An axis
 // whose position the controller has not reported is never taken as standing there. The reason
-// names each axis that is away and how far (or that its position is not known):
-// "манипулятор не в первой точке контура, перейдите в неё (LX: 25.00 мм)". The way out comes
-// before the axes, so that the message list, which cuts a long line, keeps it in view.
+// says where to go: the point (row 1 of the contour table) and, for each axis that is away or not
+// known to be there, the point's coordinate as the table shows it; the axes whose position is not
+// known are named after them: "перейдите в точку 1 контура: LX 62.00, LY -78.00 (положение LY
+// не известно)". The way and the coordinates come first and are short, so that the message list,
+// which cuts a long line, shows them for every axis of a scheme.
 QString awayFromFirstPoint(const QList<AxisPlace>& axes);
 
 }  // namespace StartCheck

@@ -8,6 +8,7 @@
 #include <QtConcurrent>
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -117,11 +118,14 @@ private:
 };
 
 const QString kPressed = QStringLiteral("[I]Нажата кнопка 'ПУСК' панели Технология");
+// A continuation refused for a program changed after its start, and for a weld that has ended.
+const QString kChanged =
+    QStringLiteral("[A]Продолжение невозможно: верните изменённые значения или нажмите 'СТОП', затем 'ПУСК'");
+const QString kEnded = QStringLiteral("[A]Продолжение невозможно: сварка завершена; для полного пуска нажмите 'ПУСК'");
 
 QString awayLine(const QString& axes)
 {
-    return QStringLiteral("[A]Пуск невозможен: манипулятор не в первой точке контура, перейдите в неё (%1)")
-        .arg(axes);
+    return QStringLiteral("[A]Пуск невозможен: перейдите в точку 1 контура: %1").arg(axes);
 }
 
 const QByteArray kBeam =
@@ -163,6 +167,23 @@ class TestContourStart : public QObject
     QList<DriveSimulator::Command> commands(int count, int quietMs = 300) { return m_console->commands(count, quietMs); }
     QStringList commandTexts(int count, int quietMs = 300) { return m_console->commandTexts(count, quietMs); }
     bool channel1Idle() { return m_console->channel1Idle(); }
+    // Empty when the message list at the foot of the full screen shows the operator line whole
+    // in its row, or why not. The list is as on a console that has run a while: more rows than it
+    // shows, and a scroll bar beside them.
+    QString cutInList(const QString& line)
+    {
+        for (int filler = 1; filler <= 12; ++filler)
+            emit c->message(QStringLiteral("[I]Строка %1").arg(filler), true);
+        m_console->gui()->showFullScreen();
+        if (!QTest::qWaitForWindowExposed(m_console->gui()))
+            return QStringLiteral("the main window is not shown");
+        const QListWidget* list = m_console->gui()->lwLog;
+        if (!QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible() && LogList::rowOf(list, line) >= 0; },
+                             3000))
+            return QStringLiteral("no scroll bar, or no row shows the line");
+        return LogList::cut(list, LogList::rowOf(list, line));
+    }
+
     // The simulated controller shares the GUI thread: a load long enough (in a sanitizer build, on
     // a loaded machine) silences its status until the link is given up and taken up again. True
     // once the link reports again with the drives on.
@@ -373,8 +394,9 @@ private slots:
         QCOMPARE(c->twTechTab->item(3, 1)->text(), QStringLiteral("25.0"));
         QSignalSpy messages(c, &CONTOUR::message);
         QVERIFY(m_console->pressStart());
-        QCOMPARE(texts(messages), (QStringList{kPressed, "[A]Продолжение невозможно: программа изменена после пуска, "
-                                                         "нужен полный пуск"}));
+        QCOMPARE(texts(messages), (QStringList{kPressed, kChanged}));
+        const QString cut = cutInList(kChanged);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QCOMPARE(commandTexts(0), QStringList());
         QCOMPARE(programFile(1), stopped);
         QCOMPARE(programFile(3), beam);
@@ -466,9 +488,7 @@ private slots:
             cell->setText(QString::fromLatin1(change.text));
             messages.clear();
             QVERIFY(m_console->pressStart());
-            QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'ПУСК' панели Технология",
-                                                   "[A]Продолжение невозможно: программа изменена после пуска, "
-                                                   "нужен полный пуск"}));
+            QCOMPARE(texts(messages), (QStringList{"[I]Нажата кнопка 'ПУСК' панели Технология", kChanged}));
             QCOMPARE(commandTexts(0), QStringList());
             QCOMPARE(programFile(1), stopped);
             QCOMPARE(c->pbGcode->text(), QStringLiteral("ДАЛЕЕ"));
@@ -716,11 +736,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !c->passportOpen(); }, 3000));
         hold.release();
         QVERIFY(QTest::qWaitFor([this] { return !c->generating(); }, 5000));
-        QCOMPARE(texts(messages),
-                 (QStringList{kPressed, "[A]Продолжение невозможно: сварка завершена, нужен полный пуск"}));
+        QCOMPARE(texts(messages), (QStringList{kPressed, kEnded}));
         QCOMPARE(commandTexts(0), QStringList());
         QCOMPARE(programFile(1), stopped);
         QCOMPARE(c->pbGcode->text(), QStringLiteral("ПУСК"));
+        const QString cut = cutInList(kEnded);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     // A start into a dead link: nothing is taken as started, the stopped run is not advanced.
@@ -785,7 +806,8 @@ private slots:
     // Where the axes stand against the first contour point, as the table and the labels show both
     // (two decimals): servo jitter up to 0.05 mm or 0.05 degrees is standing there, an angle counts
     // modulo a turn, and an axis whose position is not reported (or not a number) never stands
-    // there. Each axis away is named with how far.
+    // there. The line names the point's coordinate, with its sign, on each axis that is away, and
+    // then the axes whose position is not known.
     void firstPointCheck_data()
     {
         QTest::addColumn<QStringList>("names");
@@ -798,19 +820,23 @@ private slots:
         QTest::newRow("at the point") << xyz << QList<float>{10, 20, 5} << QList<float>{10, 20, 5} << "";
         QTest::newRow("jitter of 0.05") << xyz << QList<float>{10, 20, 5} << QList<float>{10.05f, 19.95f, 5.049f}
                                         << "";
-        QTest::newRow("0.06 away") << xyz << QList<float>{10, 20, 5} << QList<float>{10.06f, 20, 5}
-                                   << "LX: 0.06 мм";
+        QTest::newRow("0.06 away") << xyz << QList<float>{10, 20, 5} << QList<float>{10.06f, 20, 5} << "LX 10.00";
         QTest::newRow("rounded as shown") << xyz << QList<float>{0, 0, 0} << QList<float>{0.0549f, 0, 0} << "";
-        QTest::newRow("two axes away") << xyz << QList<float>{0, 0, 0} << QList<float>{25, 0, -3.5f}
-                                       << "LX: 25.00 мм, Z: 3.50 мм";
+        QTest::newRow("the point, not the way") << xyz << QList<float>{62, 78, 5} << QList<float>{75.8f, 23.4f, 5}
+                                                << "LX 62.00, LY 78.00";
+        QTest::newRow("negative point") << xyz << QList<float>{-62.5f, 78, -12.25f} << QList<float>{25, 78, -3.5f}
+                                        << "LX -62.50, Z -12.25";
         QTest::newRow("a turn on") << ring << QList<float>{0, 100, 20, -5} << QList<float>{360.02f, 100, 20, -5}
                                    << "";
         QTest::newRow("short of a turn") << ring << QList<float>{0, 100, 20, -5}
-                                         << QList<float>{359.9f, 100, 20, -5} << "V: 0.10 град";
+                                         << QList<float>{359.9f, 100, 20, -5} << "V 0.00";
         QTest::newRow("the short way round") << ring << QList<float>{10, 100, 20, -5}
-                                             << QList<float>{-20, 100, 20, -5} << "V: 30.00 град";
-        QTest::newRow("not reported") << xyz << QList<float>{0, 0, 0} << QList<float>{0, unknown, 0}
-                                      << "LY: положение не известно";
+                                             << QList<float>{-20, 100, 20, -5} << "V 10.00";
+        QTest::newRow("not reported") << xyz << QList<float>{1.5f, -2.25f, 0} << QList<float>{1.5f, unknown, 0}
+                                      << "LY -2.25 (положение LY не известно)";
+        QTest::newRow("every axis away, two not known")
+            << ring << QList<float>{-90, -1234.56f, 0.5f, -0.01f} << QList<float>{0, unknown, 0, unknown}
+            << "V -90.00, LX -1234.56, LY 0.50, Z -0.01 (положение LX, Z не известно)";
     }
     void firstPointCheck()
     {
@@ -836,27 +862,30 @@ private slots:
         alone.onDriveState(true);
         QVERIFY(loadContour(alone, linear({10, 100}, kTwoSpeeds)));
         QCOMPARE(alone.startRefusal(CONTOUR::Start::Weld, alone.snapshot()),
-                 awayLine(QStringLiteral("LX: положение не известно, LY: положение не известно, Z: положение не "
-                                         "известно")));
+                 awayLine(QStringLiteral("LX 10.00, LY 0.00, Z 0.00 (положение LX, LY, Z не известно)")));
     }
 
     // A weld and its test move begin only at the first contour point: away from it the start is
-    // refused with one line naming the axis and how far, and nothing is written or sent; a touch
-    // on point 1 still drives there (a go-to is no start of the weld), and from there it starts.
-    // Jitter within 0.05 and a full turn of the part are no way off.
+    // refused with one line naming the point's coordinates on the axes that are away, and nothing
+    // is written or sent; a touch on point 1 still drives there (a go-to is no start of the
+    // weld), and from there it starts. Jitter within 0.05 and a full turn of the part are no way
+    // off. The line fits its row of the message list, scroll bar and all, for every axis of the
+    // ring joint away at long negative coordinates.
     void startsAtTheFirstPoint_data()
     {
         QTest::addColumn<QString>("contour");
         QTest::addColumn<bool>("testMove");
         QTest::addColumn<QList<float>>("stand");   // LX, LY, Z (and V for the ring joint)
         QTest::addColumn<QString>("away");         // empty: starts where it stands
-        QTest::newRow("weld, LX 25 away") << "seam" << false << QList<float>{25, 0, 0} << "LX: 25.00 мм";
-        QTest::newRow("test move, LY 3 away") << "seam" << true << QList<float>{0, 3, 0} << "LY: 3.00 мм";
-        QTest::newRow("weld, within jitter") << "seam" << false << QList<float>{0.05f, -0.05f, 0} << "";
-        QTest::newRow("weld, 0.06 away") << "seam" << false << QList<float>{0, 0, 0.06f} << "Z: 0.06 мм";
+        QTest::newRow("weld, LX away") << "seam" << false << QList<float>{25, 0, 0} << "LX -62.50";
+        QTest::newRow("test move, LY 3 away") << "seam" << true << QList<float>{-62.5f, 3, 0} << "LY 0.00";
+        QTest::newRow("weld, within jitter") << "seam" << false << QList<float>{-62.45f, -0.05f, 0} << "";
+        QTest::newRow("weld, 0.06 away") << "seam" << false << QList<float>{-62.5f, 0, 0.06f} << "Z 0.00";
         QTest::newRow("ring joint, a turn on") << "ring" << false << QList<float>{100, 20, -5, 360.02f} << "";
         QTest::newRow("ring joint, short of a turn") << "ring" << false << QList<float>{100, 20, -5, 359.9f}
-                                                     << "V: 0.10 град";
+                                                     << "V 0.00";
+        QTest::newRow("ring joint, every axis far away") << "far ring" << false << QList<float>{0, 0, 0, 0}
+                                                         << "V -9999.99, LX -9999.99, LY -9999.99, Z -9999.99";
     }
     void startsAtTheFirstPoint()
     {
@@ -865,8 +894,11 @@ private slots:
         QFETCH(QList<float>, stand);
         QFETCH(QString, away);
         QVERIFY(startRunning());
-        const bool ring = contour == QLatin1String("ring");
-        load(ring ? ContourSamples::ring() : linear({0, 100}, kTwoSpeeds));
+        const bool ring = contour != QLatin1String("seam");
+        ContourSnapshot program = ring ? ContourSamples::ring() : linear({-62.5f, 100}, kTwoSpeeds);
+        if (contour == QLatin1String("far ring"))
+            program.points[0].coords = {-9999.99f, -9999.99f, -9999.99f, -9999.99f};
+        load(program);
         c->contourSpeed->setValue(6000, 0);
         if (testMove)
             c->setTechSettings(true, false, false, false, 700, 0, 0, c->schemaD(), c->schemaAux());
@@ -898,15 +930,7 @@ private slots:
             return;
         }
         QCOMPARE(texts(messages), (QStringList{kPressed, awayLine(away)}));
-        // The message list shows one line a message and cuts a longer one: the way out, and the
-        // axis that is away, are in view.
-        m_console->gui()->showFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(m_console->gui()));
-        const QListWidget* list = m_console->gui()->lwLog;
-        QVERIFY(QTest::qWaitFor([&] { return list->count() && list->item(list->count() - 1)->text().endsWith(
-                                                                  awayLine(away).mid(3)); },
-                                3000));
-        const QString cut = LogList::cut(list, list->count() - 1);
+        const QString cut = cutInList(awayLine(away));
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QCOMPARE(commandTexts(0), QStringList());
         for (int channel = 1; channel <= 3; ++channel)

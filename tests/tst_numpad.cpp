@@ -1,10 +1,14 @@
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QtTest>
 
 #include "modaldriver.h"
+#include "myframe.h"
+#include "mywinstyle.h"
 #include "numpad.h"
 #include "testenv.h"
 
@@ -78,6 +82,65 @@ struct Anchor {
     QWidget widget;
 };
 
+// A field in a window, as the pads of the console stand on theirs: a style sheet on the field or
+// on its window.
+struct StyledField {
+    StyledField(const QString& fieldSheet, const QString& windowSheet)
+    {
+        window.setGeometry(200, 100, 500, 300);
+        window.setStyleSheet(windowSheet);
+        field = new QLabel(QStringLiteral("0.00"), &window);
+        field->setGeometry(100, 100, 170, 37);
+        field->setStyleSheet(fieldSheet);
+        window.show();
+    }
+    QWidget window;
+    QLabel* field = nullptr;
+};
+
+// The pad's window as it shows on screen, pad and frame, with a start value in its display.
+QImage padPicture(QWidget* field)
+{
+    Numpad pad(QStringLiteral("Радиус, мм"), field, 12.5f, false, true, false);
+    return pad.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString colourText(QRgb colour)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
+}
+
+// Where two pictures differ first, or an empty string.
+QString firstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("at %1, %2: %3 instead of %4")
+                    .arg(x).arg(y).arg(colourText(a.pixel(x, y)), colourText(b.pixel(x, y)));
+        }
+    }
+    return QString();
+}
+
+// How many pixels of the area stand out from the ground colour: the ink of a text drawn on it.
+int inkPixels(const QImage& picture, const QRect& area, QRgb ground)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const int contrast = qAbs(qRed(pixel) - qRed(ground)) + qAbs(qGreen(pixel) - qGreen(ground))
+                + qAbs(qBlue(pixel) - qBlue(ground));
+            if (contrast > 200)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
 }  // namespace
 
 class TestNumpad : public QObject
@@ -85,6 +148,9 @@ class TestNumpad : public QObject
     Q_OBJECT
 
 private slots:
+    // The console draws its buttons in its own style.
+    void initTestCase() { QApplication::setStyle(new MyWinStyle); }
+
     void keySequences_data()
     {
         QTest::addColumn<float>("start");
@@ -314,6 +380,62 @@ private slots:
         }
         delete pad;   // the frame follows at the next turn of the event loop
         QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 2000);
+    }
+
+    // A pad's frame is a child of the field it stands on, and a style sheet of that field or of
+    // its window reaches every widget of the pad. The pad keeps its own look whatever the sheet
+    // says and whatever it selects: it shows as on a field without one, its title readable on its
+    // bar, its display pale green and its window's colour between the keys.
+    void ownLookOnAnyField_data()
+    {
+        QTest::addColumn<QString>("fieldSheet");
+        QTest::addColumn<QString>("windowSheet");
+        const QString none;
+        QTest::newRow("white field") << "background-color: rgb(255, 255, 255);" << none;
+        QTest::newRow("white on blue") << "color: rgb(255, 255, 255); background-color: rgb(0, 0, 255);" << none;
+        QTest::newRow("light cyan caption") << "background-color: rgb(192, 255, 255);" << none;
+        QTest::newRow("white on white") << "color: white; background-color: white;" << none;
+        QTest::newRow("QLabel") << "QLabel { color: rgb(0, 0, 255); background-color: rgb(0, 0, 255); }" << none;
+        QTest::newRow("QFrame") << "QFrame { color: red; background-color: red; border: 3px solid green; }" << none;
+        QTest::newRow("QWidget") << "QWidget { color: yellow; background: red; border: 4px dashed blue; }" << none;
+        QTest::newRow("QLineEdit") << "QLineEdit { color: white; background-color: white; border: none; padding: 9px; }"
+                                   << none;
+        QTest::newRow("QPushButton") << "QPushButton { color: red; background-color: red; border: 2px solid black; }"
+                                     << none;
+        QTest::newRow("QDialog") << "QDialog { background-color: black; border: 5px solid white; }" << none;
+        QTest::newRow("*") << "* { color: rgb(0, 0, 255); background-color: rgb(0, 0, 255); }" << none;
+        QTest::newRow("on the window") << none << "QWidget { color: white; background-color: white; }";
+        QTest::newRow("field and window") << "color: white; background-color: rgb(0, 0, 255);"
+                                          << "* { color: black; background-color: black; border: 2px solid red; }";
+    }
+    void ownLookOnAnyField()
+    {
+        QFETCH(QString, fieldSheet);
+        QFETCH(QString, windowSheet);
+
+        StyledField plain{QString(), QString()};
+        const QImage own = padPicture(plain.field);
+        StyledField styled(fieldSheet, windowSheet);
+        const QString difference = firstDifference(padPicture(styled.field), own);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+        // The pad's own look, on the field without a sheet.
+        Numpad pad(QStringLiteral("Радиус, мм"), plain.field, 12.5f, false, true, false);
+        auto* frame = qobject_cast<MyFrame*>(pad.window());
+        QVERIFY(frame);
+        const QImage picture = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto at = [frame](const QWidget* widget, const QPoint& point) { return widget->mapTo(frame, point); };
+        auto* display = pad.findChild<QLineEdit*>(QStringLiteral("leLCD"));
+        QCOMPARE(colourText(picture.pixel(at(display, QPoint(12, display->height() / 2)))),
+                 colourText(qRgb(189, 255, 180)));
+        const QLabel* title = frame->titleLabel();
+        const QRgb bar = picture.pixel(at(title, QPoint(6, 6)));
+        QVERIFY2(inkPixels(picture, QRect(at(title, QPoint(0, 0)), title->size()), bar) > 50,
+                 qPrintable(QStringLiteral("no title on the bar of ") + colourText(bar)));
+        // Between the keys 7 and 8.
+        auto* seven = pad.findChild<QPushButton*>(QStringLiteral("pb7"));
+        QCOMPARE(colourText(picture.pixel(at(seven, QPoint(seven->width(), seven->height() / 2)))),
+                 colourText(QApplication::palette(frame).color(QPalette::Window).rgb()));
     }
 };
 

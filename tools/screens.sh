@@ -41,18 +41,16 @@ console_windows() {
   xdotool search --onlyvisible --pid "$CONSOLE_PID" 2>/dev/null | sort || true
 }
 
-# Touches a point and waits (up to 5 s) for a window of the console that was not there before;
-# sets WIN to it and WX, WY, WW, WH to its place and size. try_open_at returns 1 when none came,
-# open_at ends the run.
-try_open_at() {  # x y
-  local before after
-  before=$(console_windows)
-  xdotool mousemove "$1" "$2" click 1
+# Waits (up to 5 s) for a window of the console that is not among the given ones (as
+# console_windows lists them); sets WIN to it and WX, WY, WW, WH to its place and size, or
+# returns 1 when none came.
+await_window() {  # windows
+  local after
   WIN=""
   for _ in $(seq 50); do
     sleep 0.1
     after=$(console_windows)
-    WIN=$(comm -13 <(echo "$before") <(echo "$after") | tail -1)
+    WIN=$(comm -13 <(echo "$1") <(echo "$after") | tail -1)
     [ -n "$WIN" ] && break
   done
   [ -n "$WIN" ] || return 1
@@ -60,6 +58,15 @@ try_open_at() {  # x y
   local X Y WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$WIN" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+}
+
+# Touches a point and waits for a window of the console that was not there before (await_window).
+# try_open_at returns 1 when none came, open_at ends the run.
+try_open_at() {  # x y
+  local before
+  before=$(console_windows)
+  xdotool mousemove "$1" "$2" click 1
+  await_window "$before"
 }
 
 open_at() {  # x y
@@ -75,6 +82,16 @@ touch_dialog() {  # x y
 # Closes the frame that open_at found with its own close button (top right of its title bar).
 close_frame() {
   touch_at $((WX + WW - 30)) $((WY + 30))
+}
+
+# The number pad of a field in the dialog that open_at found (at a form's point, as touch_dialog):
+# its picture, then the pad closed unanswered; the dialog stays open and found.
+pad_in_dialog() {  # x y name
+  local dx=$WX dy=$WY dw=$WW dh=$WH
+  open_at $((dx + 3 + $1)) $((dy + 59 + $2))
+  shoot "$3"
+  close_frame
+  WX=$dx WY=$dy WW=$dw WH=$dh
 }
 
 # ---- where the main window has its controls (form geometry, full screen at 0, 0) --------------
@@ -120,6 +137,21 @@ shot_second_lx() {
 shot_fixed_move() {
   open_at "$coord_x" "$(axis_row_y 0)"
   shoot fixed-move-LX
+  close_frame
+}
+
+# The pads of an axis dialog: a limit, the reference value and the reference's access code.
+shot_axis_pads() {
+  open_at "$info_x" "$(axis_row_y 0)"
+  pad_in_dialog 117 307 pad-axis-limit
+  pad_in_dialog 297 417 pad-axis-reference
+  pad_in_dialog 410 417 pad-axis-code
+  close_frame
+}
+
+shot_fixed_move_pad() {
+  open_at "$coord_x" "$(axis_row_y 0)"
+  pad_in_dialog 175 125 pad-fixed-move
   close_frame
 }
 
@@ -175,6 +207,33 @@ shot_information() {
 shot_calculator() {
   open_at "${footer_x[2]}" "$footer_y"
   shoot calculator
+  close_frame
+}
+
+shot_calculator_pad() {
+  open_at "${footer_x[2]}" "$footer_y"
+  pad_in_dialog 110 55 pad-calculator
+  close_frame
+}
+
+# A constant's new value, typed on its pad, and then the access code's pad, closed unanswered:
+# nothing is sent.
+shot_constant_pads() {
+  open_at "${footer_x[5]}" "$footer_y"
+  sleep 1  # both controllers answer with their tables
+  local cx=$WX cy=$WY cw=$WW
+  touch_dialog 200 60  # the first row
+  open_at $((cx + 3 + 400)) $((cy + 59 + 755))  # "Изменить"
+  shoot pad-constant
+  local before
+  before=$(console_windows)
+  xdotool windowfocus --sync "$WIN"
+  xdotool type --delay 80 "5"
+  xdotool key Return
+  await_window "$before" || session_fail "no access code pad after the constant's value"
+  shoot pad-constant-code
+  close_frame
+  WX=$cx WY=$cy WW=$cw
   close_frame
 }
 
@@ -297,6 +356,12 @@ shot_frame_parameters() {
   close_frame
 }
 
+shot_frame_radius_pad() {
+  open_at "${params_xy[@]}"
+  pad_in_dialog 285 46 pad-frame-radius
+  close_frame
+}
+
 # The demo contour is closed: a touch opens it, the next asks how to close it again.
 shot_close_menu() {
   touch_at "${ring_xy[@]}"
@@ -363,22 +428,31 @@ wait_sim_log() {  # text count seconds
   done
   session_fail "the simulator did not report \"$1\" $2 times within $3 s"
 }
-shot_weld() {
-  local ended1 ended3
+# The drives on, the manipulator driven to the first point by a touch on its row, and "ПУСК" on
+# the technology page; returns once channel 1 has halted at the technological stop. Pictures of
+# the way, at the first point and while welding, are taken when named.
+weld_to_the_stop() {  # [picture_at_first_point picture_running]
+  local ended1
   ended1=$(sim_log_count "channel 1: program ended")
-  ended3=$(sim_log_count "channel 3: program ended")
   drives
   editor_tab 0
   touch_at "${first_row_xy[@]}"
   wait_sim_log "channel 1: program ended" $((ended1 + 1)) 120
   sleep 2
-  shoot weld-first-point
+  if [ -n "${1:-}" ]; then shoot "$1"; fi
   editor_tab 1
   touch_at "${gcode_xy[@]}"
-  sleep 10
-  shoot weld-running
+  if [ -n "${2:-}" ]; then
+    sleep 10
+    shoot "$2"
+  fi
   wait_sim_log "channel 1: program ended" $((ended1 + 2)) 120
   sleep 2
+}
+shot_weld() {
+  local ended3
+  ended3=$(sim_log_count "channel 3: program ended")
+  weld_to_the_stop weld-first-point weld-running
   shoot weld-stop
   touch_at "${gcode_xy[@]}"
   sleep 10
@@ -387,6 +461,27 @@ shot_weld() {
   sleep 2
   shoot weld-done
   cp "$POKAVRO_ROOT"/home/oper/bin/passports/*.csv "$out/" 2>/dev/null || echo "  (no passport was written)"
+  editor_tab 0
+  drives
+}
+
+# The refusals of a weld halted at its technological stop: a beam current changed behind the stop
+# refuses "ДАЛЕЕ" with what to do; "СТОП" ends the weld, and "ПУСК" where it halted is refused
+# with the first point's coordinates. The changed current stays in the table.
+stop_xy=(1840 140) end_current_xy=(1045 341)
+shot_refusals() {
+  weld_to_the_stop
+  open_at "${end_current_xy[@]}"
+  xdotool windowfocus --sync "$WIN"
+  xdotool type --delay 80 "5"
+  xdotool key Return
+  sleep 0.8
+  touch_at "${gcode_xy[@]}"  # "ДАЛЕЕ"
+  shoot refusal-continuation
+  touch_at "${stop_xy[@]}"
+  sleep 1
+  touch_at "${gcode_xy[@]}"  # "ПУСК"
+  shoot refusal-first-point
   editor_tab 0
   drives
 }
@@ -419,6 +514,29 @@ shot_tech_settings() {
   editor_tab 1
   open_at "${settings_xy[@]}"
   shoot editor-settings
+  close_frame
+  editor_tab 0
+}
+
+# The pads of the technology dialogs: contour settings, sweep, adding a point, the templates.
+shot_technology_pads() {
+  editor_tab 1
+  open_at "${settings_xy[@]}"
+  pad_in_dialog 280 61 pad-settings
+  close_frame
+  open_at "${sweep_xy[@]}"
+  pad_in_dialog 300 110 pad-sweep
+  close_frame
+  open_at "${addpoint_xy[@]}"
+  pad_in_dialog 285 34 pad-add-point
+  close_frame
+  touch_at "${template_xy[@]}"
+  open_at $((template_xy[0] + 100)) $((template_xy[1] + 28))
+  pad_in_dialog 115 135 pad-template-weld
+  close_frame
+  touch_at "${template_xy[@]}"
+  open_at $((template_xy[0] + 100)) $((template_xy[1] + 82))
+  pad_in_dialog 115 185 pad-template-tacks
   close_frame
   editor_tab 0
 }
@@ -517,14 +635,16 @@ shot_login() {
 
 steps=(shot_main shot_axis_lx shot_axis_u1 shot_second_lx shot_fixed_move shot_speed_selector
   shot_number_pad shot_points shot_users shot_constants shot_information shot_calculator
+  shot_calculator_pad shot_constant_pads shot_axis_pads shot_fixed_move_pad
   shot_exit_question shot_power_off_question shot_handwheel_menu shot_interlocks shot_pendant shot_virtual_axes
   shot_vacuum_NL1 shot_vacuum_NL2 shot_vacuum_NZ1 shot_vacuum_NZ2 shot_vacuum_NW2 shot_vacuum_ND1 shot_vacuum_VP1
   shot_vacuum_VP2 shot_vacuum_VP3 shot_vacuum_VP4 shot_vacuum_VP5 shot_vacuum_VP6 shot_vacuum_VP7 shot_vacuum_VP8
   shot_vacuum_Door shot_vacuum_TMN shot_vacuum_VPT shot_vacuum_VE1 shot_vacuum_refusal shot_setup_code
   shot_algorithm_question shot_mode_refusal
   shot_editor_contour shot_scheme_menu shot_delete_question shot_passes_pad shot_frame_parameters
-  shot_close_menu shot_editor_technology shot_cell_pad shot_sweep shot_templates_menu shot_tech_settings
-  shot_templates shot_add_point shot_weld_speed_pad shot_editor_channel shot_weld shot_circular_templates shot_login)
+  shot_frame_radius_pad shot_close_menu shot_editor_technology shot_cell_pad shot_sweep shot_templates_menu
+  shot_tech_settings shot_templates shot_add_point shot_technology_pads shot_weld_speed_pad shot_editor_channel shot_weld shot_refusals shot_circular_templates
+  shot_login)
 
 # ---- main -------------------------------------------------------------------------------------
 

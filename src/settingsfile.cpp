@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <QVector>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -177,19 +178,6 @@ QHash<QString, int>& openOnCopy()
 }
 
 QString copyOf(const QString& path) { return path + QStringLiteral(".work"); }
-
-// The file that `name` leads to through symbolic links (as QSaveFile follows them); empty for a
-// loop of links.
-QString linkedFile(const QString& name)
-{
-    QFileInfo info(name);
-    for (int depth = 0; info.isSymLink(); ++depth) {
-        if (depth == 64)
-            return QString();
-        info.setFile(info.symLinkTarget());
-    }
-    return info.absoluteFilePath();
-}
 
 struct FileId {
     bool found = false;
@@ -468,7 +456,10 @@ std::unique_ptr<QSettings> open()
     const QString name = FixedPaths::settingsFile();
     if (keptInScratch().contains(name))
         return openScratch(name, QString());
-    const QString path = linkedFile(name);
+    int error = 0;
+    QString path = linkedFile(name, &error);
+    if (path.isEmpty() && error == ENOENT)
+        path = name;
     QByteArray bytes;
     if (path.isEmpty() || unreadable(path, &bytes)) {
         tell(QStringLiteral("[W]Файл настроек %1 не удалось прочитать: используются настройки по умолчанию, изменения "

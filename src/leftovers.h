@@ -6,6 +6,6 @@
 // beside a kept file, not yet put in its place (see isUnfinishedCopy(); in the folders of the
 // settings, the users file, the contours, the taught points and the programs, and where their
 // links really lead), and its private settings folder in the temporary folder. Meant for the
-// start, while the single-instance lock keeps any other console away. A file of any other name
-// stays. The line for the operator log that names what was removed; empty when nothing was.
+// start, before this run writes a kept file and while the single-instance lock keeps any other
+// console away. A file of any other name stays. The line for the operator log that names what was removed; empty when nothing was.
 QString clearLeftovers();

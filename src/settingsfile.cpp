@@ -299,13 +299,14 @@ struct Identity {
 };
 
 // The run's own folder in the temporary folder, which no other user reaches, made when first
-// needed and removed at the run's end. Its name carries the process id: a folder that a killed run
-// left is told from it (leftoverFolders()).
-const QTemporaryDir* privateFolder()
+// needed (`make`) and removed at the run's end; a killed run leaves it (leftoverFolders()).
+const QTemporaryDir* privateFolder(bool make = true)
 {
-    static const QTemporaryDir folder(
-        QDir::temp().filePath(QStringLiteral("poKAVRO-settings-%1-XXXXXX").arg(::getpid())));
-    return folder.isValid() ? &folder : nullptr;
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder && make)
+        folder = std::make_unique<QTemporaryDir>(
+            QDir::temp().filePath(QStringLiteral("poKAVRO-settings-%1-XXXXXX").arg(::getpid())));
+    return folder && folder->isValid() ? folder.get() : nullptr;
 }
 
 QString privateFile(const QString& kind)
@@ -584,14 +585,15 @@ std::unique_ptr<Settings> open()
 
 QStringList leftoverFolders()
 {
-    static const QRegularExpression name(QStringLiteral("^poKAVRO-settings-(?:(\\d+)-)?[A-Za-z0-9]{6}$"));
+    // (The earlier console's name had no process id in it.)
+    static const QRegularExpression name(QStringLiteral("^poKAVRO-settings-(\\d+-)?[A-Za-z0-9]{6}$"));
+    const QTemporaryDir* own = privateFolder(false);
     const QDir temp = QDir::temp();
     QStringList folders;
     for (const QString& entry : temp.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QRegularExpressionMatch match = name.match(entry);
         struct stat st;
         const QString path = temp.filePath(entry);
-        if (match.hasMatch() && match.captured(1) != QString::number(::getpid())
+        if (name.match(entry).hasMatch() && !(own && QDir(own->path()) == QDir(path))
             && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
             folders << path;
     }

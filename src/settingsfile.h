@@ -78,7 +78,8 @@ double number(const Settings& settings, const QString& key, double byDefault, do
 bool isSafe(const QByteArray& fileBytes);
 
 // The private folders in the temporary folder (TMPDIR) that runs before this one made for their
-// settings and left, having been killed; GUI thread only.
+// settings and left, having been killed: every one of their name but this run's own. GUI thread
+// only.
 QStringList leftoverFolders();
 
 }  // namespace SettingsFile

@@ -89,12 +89,19 @@ Beside writeBeside(const QString& file, const QByteArray& bytes)
     const bool replacing = ::stat(native(file).constData(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
         return Beside::Failed;
-    const QString copy = copyName(file);
     // Readable by no one else until it has the mode of the file it replaces (the users file holds
-    // password hashes); a new file gets the process's default.
-    const int fd = ::open(native(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+    // password hashes); a new file gets the process's default. A name taken (a run before with the
+    // same process id left it) is passed over.
+    QString copy;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kMaxCopies; ++tries) {
+        copy = copyName(file);
+        fd = ::open(native(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno == EACCES ? Beside::FolderTakesNoNewFile : Beside::Failed;
+    }
     if (fd < 0)
-        return errno == EACCES ? Beside::FolderTakesNoNewFile : Beside::Failed;
+        return Beside::Failed;
     if (replacing)
         takeOwnerAndMode(fd, old);
     bool whole = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
@@ -173,9 +180,8 @@ QString linkedFile(const QString& localPath, int* error)
 
 bool isUnfinishedCopy(const QString& fileName)
 {
-    static const QRegularExpression name(QStringLiteral("^\\..+\\.poKAVRO-(\\d+)-\\d+$"));
-    const QRegularExpressionMatch match = name.match(fileName);
-    return match.hasMatch() && match.captured(1) != QString::number(::getpid());
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.poKAVRO-\\d+-\\d+$"));
+    return name.match(fileName).hasMatch();
 }
 
 FileRead readWholeFile(const QString& localPath, qint64 maxBytes)

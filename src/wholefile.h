@@ -37,9 +37,9 @@ bool replaceFile(const QString& file, const QByteArray& bytes);
 // links); `error` then tells why (errno).
 QString linkedFile(const QString& localPath, int* error = nullptr);
 
-// True for the name of a new file that writeWholeFile() or replaceFile() of another process wrote
-// beside a file and never put in its place (that process ended first): ".<file's name>.poKAVRO-
-// <process id>-<number>". No other program names a file so.
+// True for the name of a new file that writeWholeFile() or replaceFile() writes beside a file and
+// renames over it: ".<file's name>.poKAVRO-<process id>-<number>". No other program names a file
+// so; one that is there while no write runs was left by a run that ended before its rename.
 bool isUnfinishedCopy(const QString& fileName);
 
 // What readWholeFile() found.

@@ -71,17 +71,30 @@ private slots:
             QStringLiteral("^\\.(users\\.bin|settings\\.ini)\\.poKAVRO-%1-\\d+$").arg(::getpid()));
         for (const QString& name : made) {
             QVERIFY2(ownName.match(name).hasMatch(), qPrintable(name));
-            // Made by this run, it is no leftover to it; to a later run it is.
-            QVERIFY(!isUnfinishedCopy(name));
-            QVERIFY(isUnfinishedCopy(QString(name).replace(QString::number(::getpid()), QString::number(::getpid() + 1))));
+            QVERIFY(isUnfinishedCopy(name));
         }
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  (QStringList{"settings.ini", "users.bin"}));
+
+        // The names a run before with the same process id left do not keep a write from its file.
+        const int last = made.last().section(QLatin1Char('-'), -1).toInt();
+        QStringList taken;
+        for (int number = last + 1; number <= last + 10; ++number) {
+            taken << copyOf(QStringLiteral("users.bin"), ::getpid(), number);
+            QVERIFY(writeFile(folder + QLatin1Char('/') + taken.last()));
+        }
+        QVERIFY(writeWholeFile(FixedPaths::usersFile(), "users again"));
+        QFile users(FixedPaths::usersFile());
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), QByteArray("users again"));
+        for (const QString& name : taken)
+            QVERIFY(QFile::remove(folder + QLatin1Char('/') + name));
     }
 
     // A start removes what a killed run left in every folder it writes kept files in, where their
-    // links lead too, and in the temporary folder, and names it in the operator log. An operator's
-    // own files, alike as their names may be, stay; so does what this run is writing.
+    // links lead too, and in the temporary folder, and names it in the operator log; also what a
+    // run with the same process id left, which no write of this run is kept from. An operator's
+    // own files, alike as their names may be, stay; so does this run's own settings folder.
     void startClearsWhatAKilledRunLeft()
     {
         const qint64 dead = ::getpid() + 1;
@@ -94,6 +107,8 @@ private slots:
         QVERIFY(QFile::rename(FixedPaths::settingsFile(), card + QStringLiteral("settings.ini")));
         QVERIFY(QFile::link(card + QStringLiteral("settings.ini"), FixedPaths::settingsFile()));
         const QString temp = QDir::tempPath() + QLatin1Char('/');
+        // (This run's own settings folder is made by its first settings write.)
+        SettingsFile::open()->setValue(QStringLiteral("Gui/Speed"), 3.75);
 
         const QStringList left{
             bin + copyOf(QStringLiteral("users.bin"), dead, 3),
@@ -102,16 +117,17 @@ private slots:
             FixedPaths::programDir() + copyOf(QStringLiteral("weld.npg"), dead, 4),
             FixedPaths::programDir() + QStringLiteral("ch2/") + copyOf(QStringLiteral("seam.npg"), dead, 5),
             card + copyOf(QStringLiteral("settings.ini"), dead, 6),
+            bin + copyOf(QStringLiteral("users.bin"), ::getpid(), 1),
         };
         const QString privateFolder = temp + QStringLiteral("poKAVRO-settings-%1-aB3xY9").arg(dead);
         const QString earlierFolder = temp + QStringLiteral("poKAVRO-settings-Qw7Rt2");
+        const QString samePidFolder = temp + QStringLiteral("poKAVRO-settings-%1-Zz9Yy8").arg(::getpid());
         const QStringList kept{
             bin + QStringLiteral("users.bin.backup"),
             bin + QStringLiteral("users.bin.a1B2c3"),
             bin + QStringLiteral("users.bin.poKAVRO-12-1"),
             bin + QStringLiteral(".users.bin.poKAVRO-old"),
             contours + QStringLiteral("contour.save.old1"),
-            contours + copyOf(QStringLiteral("contour.save"), ::getpid(), 1),
             FixedPaths::logDir() + copyOf(QStringLiteral("notes.txt"), dead, 1),
             temp + QStringLiteral("poKAVRO-settings.ini"),
         };
@@ -120,6 +136,7 @@ private slots:
         QVERIFY(writeFile(privateFolder + QStringLiteral("/written-1.ini")));
         QVERIFY(writeFile(privateFolder + QStringLiteral("/written-1.ini.lock")));
         QVERIFY(QDir().mkpath(earlierFolder));
+        QVERIFY(QDir().mkpath(samePidFolder));
         QVERIFY(QDir().mkpath(bin + copyOf(QStringLiteral("folder"), dead, 1)));
 
         const QStringList lines = startLines().filter(QStringLiteral("Прошлый запуск"));
@@ -127,7 +144,7 @@ private slots:
         QVERIFY2(lines[0].startsWith(kCleared), qPrintable(lines[0]));
         QStringList named = lines[0].mid(kCleared.size()).split(QStringLiteral(", "));
         QStringList expected;
-        for (const QString& file : left + QStringList{privateFolder, earlierFolder})
+        for (const QString& file : left + QStringList{privateFolder, earlierFolder, samePidFolder})
             expected << FixedPaths::system(file);
         named.sort();
         expected.sort();
@@ -136,10 +153,14 @@ private slots:
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
         QVERIFY(!QFileInfo::exists(privateFolder));
         QVERIFY(!QFileInfo::exists(earlierFolder));
+        QVERIFY(!QFileInfo::exists(samePidFolder));
         for (const QString& file : kept)
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         QVERIFY(QFileInfo(bin + copyOf(QStringLiteral("folder"), dead, 1)).isDir());
         QVERIFY(QFileInfo(FixedPaths::settingsFile()).isSymLink());
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("poKAVRO-settings-%1-*").arg(::getpid())}, QDir::Dirs).size(), 1);
+        SettingsFile::open()->setValue(QStringLiteral("Gui/Speed"), 4.75);
+        QCOMPARE(SettingsFile::open()->value(QStringLiteral("Gui/Speed")).toDouble(), 4.75);
 
         // Nothing left: nothing said (the day's log holds the line of the start before).
         QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), lines);

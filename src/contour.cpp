@@ -265,7 +265,7 @@ void CONTOUR::saveContourWidths()
 {
     if (!m_schema)
         return;
-    std::unique_ptr<QSettings> settings = SettingsFile::open();
+    const auto settings = SettingsFile::open();
     const QStringList& names = m_schema->axisNames();
     // Only a width the file does not hold yet is written: rewriting the file on every new or
     // loaded contour would make each of them wait for the disk.
@@ -310,7 +310,7 @@ void CONTOUR::init(Schema* schema)
     if (linear)
         headers << QStringLiteral("Параметры");
     twContour->setHorizontalHeaderLabels(headers);
-    std::unique_ptr<QSettings> settings = SettingsFile::open();
+    const auto settings = SettingsFile::open();
     for (int i = 0; i < names.size(); ++i)
         twContour->setColumnWidth(i, settings->value(widthKey(names.at(i)), kDefaultAxisWidth).toInt());
     twContour->horizontalHeader()->setStretchLastSection(linear);
@@ -1443,7 +1443,7 @@ void CONTOUR::on_pbLoad_2_clicked() { fileDialog(true); }
 
 void CONTOUR::loadIni()
 {
-    std::unique_ptr<QSettings> settings = SettingsFile::open();
+    const auto settings = SettingsFile::open();
     for (int column = 0; column < kTechColumns; ++column)
         twTechTab->setColumnWidth(column, settings->value(QStringLiteral("Contour/Width_") +
                                                               QLatin1String(kTechWidthKeys[column]),
@@ -1469,7 +1469,7 @@ void CONTOUR::loadIni()
 void CONTOUR::saveIni()
 {
     {
-        std::unique_ptr<QSettings> settings = SettingsFile::open();
+        const auto settings = SettingsFile::open();
         for (int column = 0; column < kTechColumns; ++column)
             settings->setValue(QStringLiteral("Contour/Width_") + QLatin1String(kTechWidthKeys[column]),
                                twTechTab->columnWidth(column));

@@ -23,6 +23,14 @@ QString local(const QString& systemPath)
     return base + systemPath;
 }
 
+QString system(const QString& localPath)
+{
+    const QString base = root();
+    if (base.isEmpty() || !localPath.startsWith(base + QLatin1Char('/')))
+        return localPath;
+    return localPath.mid(base.size());
+}
+
 QString settingsFile() { return local(QString::fromLatin1(kSettingsFile)); }
 QString usersFile() { return local(QString::fromLatin1(kUsersFile)); }
 QString passportDir() { return local(QString::fromLatin1(kPassportDir)); }

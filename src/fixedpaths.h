@@ -14,6 +14,10 @@ QString root();
 // Maps an absolute installation path ("/programs/_fixed.npg") to where the console reaches it.
 QString local(const QString& systemPath);
 
+// The other way: the installation's path of a path below the root (for the operator); any other
+// path as it is.
+QString system(const QString& localPath);
+
 // The installation's paths, each with its literal text as the default.
 QString settingsFile();   // "/home/oper/bin/settings.ini"
 QString usersFile();      // "/home/oper/bin/users.bin"

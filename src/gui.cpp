@@ -15,6 +15,7 @@
 #include "dumpcreator.h"
 #include "exitsignals.h"
 #include "fixedpaths.h"
+#include "leftovers.h"
 #include "message.h"
 #include "messageserver.h"
 #include "messagestack.h"
@@ -59,6 +60,8 @@ void setLinkColour(QLabel* label, bool up)
 
 Gui::Gui() : QWidget(nullptr)
 {
+    // Before anything writes a kept file: what a killed run left beside them.
+    const QString leftovers = clearLeftovers();
     setupUi(this);
     // The editor's autoload named the program while the form was being built; the form's own
     // caption of the label came after it.
@@ -143,6 +146,8 @@ Gui::Gui() : QWidget(nullptr)
     // What the settings file had to say before the log was open (a damaged file set aside), and
     // all it says from now on.
     SettingsFile::setReporter([this](const QString& line) { prgMessage(line, true); });
+    if (!leftovers.isEmpty())
+        prgMessage(leftovers, true);
 
     m_dumpCreator = new DumpCreator(m_processValues);
     m_dumpCreator->setDumpPath(QStringLiteral("dump"));

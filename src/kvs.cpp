@@ -23,7 +23,7 @@ const QColor kLinkDown(255, 192, 192);
 constexpr float kMmHgPerPa = 0.0075006373f;
 
 // A threshold of the settings: its default when missing, 0 when it is not a finite number.
-float threshold(const QSettings& settings, const QString& key, float byDefault)
+float threshold(const SettingsFile::Settings& settings, const QString& key, float byDefault)
 {
     const float value = settings.value(key, byDefault).toFloat();
     return std::isfinite(value) ? value : 0.0f;

@@ -6,7 +6,7 @@ namespace NetConfig {
 
 namespace {
 
-int portValue(QSettings& settings, const QString& key, int fallback)
+int portValue(const SettingsFile::Settings& settings, const QString& key, int fallback)
 {
     bool ok = false;
     const int port = settings.value(key, fallback).toInt(&ok);

@@ -2,15 +2,18 @@
 
 #include <QDataStream>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QVector>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -156,291 +159,446 @@ void wrote(bool whole, const QString& path)
     failing = !whole;
 }
 
-// ---- writing through a copy ---------------------------------------------------------------------
-//
-// QSettings replaces its file by a new one even when the disk did not take all of it (its last
-// buffered bytes are lost without a word), so it never writes the settings file itself. The
-// objects open on a copy "<file>.work", made when the first of them opens and removed when the
-// last one goes: a second name of the file (a hard link) where the file system gives one, else a
-// whole copy of its bytes. What an object writes replaces the copy only; it is read back under a
-// name QSettings has not seen (so it reads the disk, not what it remembers), and only when it
-// reads back as written is it renamed over the settings file.
-//
-// A settings file reached through a symbolic link is the file the link leads to: the copies lie
-// beside it, the new file is renamed over it, and the link stays as it is.
+// ---- values as the file holds them --------------------------------------------------------------
 
-// Settings objects open on the copy of each settings file.
-QHash<QString, int>& openOnCopy()
+// A key as QSettings takes it: no empty groups, no slash at either end.
+QString normalized(const QString& key)
 {
-    static QHash<QString, int> counts;
-    return counts;
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
-QString copyOf(const QString& path) { return path + QStringLiteral(".work"); }
+// A key QSettings takes to read or write a value (one it reads from a damaged line may not be).
+bool addressable(const QString& key) { return !key.isEmpty() && normalized(key) == key; }
 
-// The file that `name` leads to through symbolic links (as QSaveFile follows them); empty for a
-// loop of links.
-QString linkedFile(const QString& name)
+// What QSettings writes for `value`, in a form that is the same for two values exactly when it
+// writes them alike: a number set by a screen is the text read from the file, a float is the
+// "@Variant(" of its bytes, a list of one text is that text, an empty list is no value.
+QByteArray writtenForm(const QVariant& value)
 {
-    QFileInfo info(name);
-    for (int depth = 0; info.isSymLink(); ++depth) {
-        if (depth == 64)
-            return QString();
-        info.setFile(info.symLinkTarget());
+    const int type = value.userType();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList) {
+        const QVariantList items = value.toList();
+        if (items.isEmpty())
+            return QByteArrayLiteral("@Invalid()");
+        if (items.size() > 1 || type == QMetaType::QStringList) {
+            if (items.size() == 1)
+                return writtenForm(items.first());
+            QByteArray form("l");
+            for (const QVariant& item : items) {
+                const QByteArray itemForm = writtenForm(item);
+                form += QByteArray::number(itemForm.size()) + ':' + itemForm;
+            }
+            return form;
+        }
     }
-    return info.absoluteFilePath();
-}
-
-struct FileId {
-    bool found = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-FileId fileId(const QString& path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {true, st.st_dev, st.st_ino};
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const FileId one = fileId(a);
-    const FileId other = fileId(b);
-    return one.found && other.found && one.device == other.device && one.inode == other.inode;
-}
-
-// The whole file; `read` false when it could not be read to its end.
-QByteArray bytesOf(const QString& path, bool* read)
-{
-    QFile file(path);
-    *read = false;
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray bytes = file.readAll();
-    *read = file.error() == QFileDevice::NoError;
-    return bytes;
-}
-
-// `to` names what `from` holds: a hard link to it, else, where the file system has none, a whole
-// copy of its bytes; `durable`: one that is to take the file's place, on the disk before it is
-// said to be whole (a copy for the time of a run need not wait for the disk).
-bool secondName(const QString& from, const QString& to, bool durable)
-{
-    QFile::remove(to);
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    bool read = false;
-    const QByteArray bytes = bytesOf(from, &read);
-    if (!read)
-        return false;
-    // A new name either way: in place it is written once, and checked, but not synced.
-    if (writeWholeFile(to, bytes, durable ? Replace::Beside : Replace::InPlace))
-        return true;
-    QFile::remove(to);
-    return false;
-}
-
-// The copy is the settings file again (at the first open; after a write that failed). False when
-// no copy could be made of an existing file: there is none then.
-bool resetCopy(const QString& path)
-{
-    if (!QFileInfo::exists(path)) {
-        QFile::remove(copyOf(path));
-        return true;
+    switch (type) {
+    case QMetaType::UnknownType:
+        return QByteArrayLiteral("@Invalid()");
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+        return 't' + value.toString().toUtf8();
+    default: {
+        QByteArray form("v");
+        QDataStream stream(&form, QIODevice::Append);
+        stream.setVersion(QDataStream::Qt_4_0);
+        stream << value;
+        return form;
     }
-    if (secondName(path, copyOf(path), false))
-        return true;
-    QFile::remove(copyOf(path));
-    return false;
+    }
 }
 
-// The copy holds what the settings file does not: written since it was made, and not put in
-// place.
-bool unpublished(const QString& copy, const QString& path)
-{
-    if (!QFileInfo::exists(copy) || sameFile(copy, path))
-        return false;
-    bool copyRead = false;
-    bool fileRead = false;
-    const QByteArray copied = bytesOf(copy, &copyRead);
-    return !copyRead || copied != bytesOf(path, &fileRead) || !fileRead;
-}
+bool sameValue(const QVariant& a, const QVariant& b) { return writtenForm(a) == writtenForm(b); }
 
-// True when the file under `name` reads back as `written` holds it.
-bool readsBack(const QSettings& written, const QString& name)
+bool sameValues(const Values& a, const Values& b)
 {
-    QSettings read(name, QSettings::IniFormat);
-    read.setIniCodec("UTF-8");
-    const QStringList keys = written.allKeys();
-    if (read.status() == QSettings::AccessError || read.allKeys() != keys)
+    if (a.keys() != b.keys())
         return false;
-    for (const QString& key : keys) {
-        if (read.value(key).toString() != written.value(key).toString())
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        if (!sameValue(it.value(), b.value(it.key())))
             return false;
     }
     return true;
 }
 
-// A name QSettings has not seen for a file that is to be read back.
-QString checkName(const QString& path)
-{
-    static int checks = 0;
-    return path + QStringLiteral(".check%1").arg(++checks);
-}
+// What turns one set of values into another.
+struct Changes {
+    Values set;
+    QSet<QString> removed;
 
-// True when what `written` wrote to its copy reads back as it holds it.
-bool copyReadsBack(const QSettings& written, const QString& path)
-{
-    const QString check = checkName(path);
-    const bool holds = secondName(written.fileName(), check, false) && readsBack(written, check);
-    QFile::remove(check);
-    return holds;
-}
+    bool isEmpty() const { return set.isEmpty() && removed.isEmpty(); }
 
-// Puts what `written` wrote to its copy in the place of the settings file `path` when it reads
-// back whole.
-bool publish(const QSettings& written, const QString& path)
-{
-    const QString check = checkName(path);
-    if (secondName(written.fileName(), check, true) && readsBack(written, check) &&
-        ::rename(QFile::encodeName(check).constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    QFile::remove(check);
-    return false;
-}
-
-class KeptSettings final : public QSettings
-{
-public:
-    // `path`: the settings file (where its links lead); `name`: the file as the operator knows
-    // it.
-    KeptSettings(const QString& path, const QString& name)
-        : QSettings(copyOf(path), QSettings::IniFormat), m_path(path), m_name(name)
+    static Changes between(const Values& from, const Values& to)
     {
-        setIniCodec("UTF-8");
-    }
-    ~KeptSettings() override;
-
-    // Every value of the settings becomes one this object writes: those it holds, and those of
-    // the file it lacks (with its copy gone it may have forgotten what it read). What it writes is
-    // then the whole of the settings, whatever the copy holds by then.
-    void holdEverything()
-    {
-        QSettings file(m_path, QSettings::IniFormat);
-        file.setIniCodec("UTF-8");
-        for (const QString& key : file.allKeys()) {
-            if (!contains(key))
-                setValue(key, file.value(key));
+        Changes changes;
+        for (auto it = to.cbegin(); it != to.cend(); ++it) {
+            const auto was = from.constFind(it.key());
+            if (was == from.cend() || !sameValue(*was, *it))
+                changes.set.insert(it.key(), *it);
         }
-        for (const QString& key : allKeys())
-            setValue(key, value(key));
+        for (auto it = from.cbegin(); it != from.cend(); ++it) {
+            if (!to.contains(it.key()))
+                changes.removed.insert(it.key());
+        }
+        return changes;
     }
 
-protected:
-    // QSettings writes what changed on its own once the event loop runs; here only the end
-    // writes, where it is checked before it is put in place.
-    bool event(QEvent* event) override
+    // `later` made after these.
+    void add(const Changes& later)
     {
-        if (event->type() == QEvent::UpdateRequest)
-            return true;
-        return QSettings::event(event);
+        for (auto it = later.set.cbegin(); it != later.set.cend(); ++it) {
+            set.insert(it.key(), *it);
+            removed.remove(it.key());
+        }
+        for (const QString& key : later.removed) {
+            set.remove(key);
+            removed.insert(key);
+        }
     }
 
-private:
-    QString m_path;
-    QString m_name;
+    Values appliedTo(Values values) const
+    {
+        for (const QString& key : removed)
+            values.remove(key);
+        for (auto it = set.cbegin(); it != set.cend(); ++it)
+            values.insert(it.key(), *it);
+        return values;
+    }
 };
 
-KeptSettings::~KeptSettings()
+// ---- the file -----------------------------------------------------------------------------------
+
+// What tells one state of a file from another.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;  // nanoseconds
+    qint64 changed = 0;
+
+    explicit Identity(const struct stat& st = {})
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size),
+          modified(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec),
+          changed(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec)
+    {
+    }
+    bool operator==(const Identity& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified == o.modified && changed == o.changed;
+    }
+    // QSettings takes a file it read before as unchanged when its size and time of change (to the
+    // millisecond) are.
+    bool alikeForQSettings(const Identity& o) const
+    {
+        return size == o.size && modified / 1000000 == o.modified / 1000000;
+    }
+};
+
+// The run's own folder in the temporary folder, which no other user reaches, made when first
+// needed (`make`) and removed at the run's end; a killed run leaves it (leftoverFolders()).
+const QTemporaryDir* privateFolder(bool make = true)
 {
-    const QString copy = fileName();
-    // No copy of an existing file (none could be made again after a failed write): the write
-    // must not start from an empty file. What fails to write then is told only where it held
-    // anything the file does not.
-    bool nothingNew = false;
-    if (!QFileInfo::exists(copy) && QFileInfo::exists(m_path)) {
-        nothingNew = readsBack(*this, m_path);
-        holdEverything();
-    }
-    // The status stays at the first error: after one from before (reading, another screen's
-    // write) only the copy tells how this write went.
-    const bool wellBefore = status() == QSettings::NoError;
-    sync();
-    const bool syncFailed = status() != QSettings::NoError && (wellBefore || !copyReadsBack(*this, m_path));
-    if (unpublished(copy, m_path)) {
-        const bool whole = !syncFailed && publish(*this, m_path);
-        if (!whole)
-            resetCopy(m_path);
-        if (whole || !nothingNew)
-            wrote(whole, m_name);
-    } else if (syncFailed && !nothingNew) {
-        wrote(false, m_name);
-    }
-    if (--openOnCopy()[m_path] == 0) {
-        openOnCopy().remove(m_path);
-        QFile::remove(copy);
-    }
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder && make)
+        folder = std::make_unique<QTemporaryDir>(
+            QDir::temp().filePath(QStringLiteral("poKAVRO-settings-%1-XXXXXX").arg(::getpid())));
+    return folder && folder->isValid() ? folder.get() : nullptr;
 }
 
-// Settings of the file `path` (`name` to the operator).
-std::unique_ptr<QSettings> openKept(const QString& path, const QString& name)
+QString privateFile(const QString& kind)
 {
-    int& count = openOnCopy()[path];
-    // A copy left by a run that ended without removing it is not the file.
-    const bool copied = (count > 0 && QFileInfo::exists(copyOf(path))) || resetCopy(path);
-    ++count;
-    auto settings = std::make_unique<KeptSettings>(path, name);
-    // Not even a copy could be made (a full disk without hard links): the values come from the
-    // file itself, which is only read.
-    if (!copied)
-        settings->holdEverything();
-    return settings;
+    static int files = 0;
+    const QTemporaryDir* folder = privateFolder();
+    return folder ? folder->filePath(QStringLiteral("%1-%2.ini").arg(kind).arg(++files)) : QString();
 }
 
-// Settings names whose file this run does not write (one that could not be read, or a damaged
-// one that could not be moved aside), each with its scratch file: their screens read defaults
-// from it and keep what they change there, so that nothing read from defaults ever replaces the
-// file.
-QHash<QString, QString>& keptInScratch()
+Values valuesOf(const QString& iniFile)
 {
-    static QHash<QString, QString> scratches;
-    return scratches;
+    QSettings file(iniFile, QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    Values values;
+    for (const QString& key : file.allKeys())
+        values.insert(key, addressable(key) ? file.value(key) : QVariant());
+    return values;
 }
 
-std::unique_ptr<QSettings> openScratch(const QString& name, const QString& why)
+// The values in the settings file at `path`, which holds `bytes` and is in the state `now`.
+// QSettings keeps what it read of a file by its name; one that changed but is alike to what it read
+// before is read from a copy under a name it has not seen.
+Values parsed(const QString& path, const QByteArray& bytes, const Identity& now)
 {
-    // In a folder of this run's own, which no other user reaches, removed at its end.
-    static QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("poKAVRO-settings-XXXXXX")));
-    QHash<QString, QString>& scratches = keptInScratch();
-    if (!scratches.contains(name)) {
-        scratches.insert(name, folder.filePath(QStringLiteral("settings-%1.ini").arg(scratches.size() + 1)));
-        QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 %2; defaults are used\n").arg(name, why);
+    static QHash<QString, Identity> readBefore;
+    const auto before = readBefore.constFind(path);
+    if (before == readBefore.cend() || !before->alikeForQSettings(now)) {
+        readBefore.insert(path, now);
+        return valuesOf(path);
     }
-    // Without even that, each screen keeps what it changes to itself.
-    if (!folder.isValid())
-        return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
-    const QString scratch = scratches.value(name);
-    return openKept(scratch, scratch);
+    const QString copy = privateFile(QStringLiteral("read"));
+    Values values;
+    if (!copy.isEmpty() && writeWholeFile(copy, bytes, Replace::InPlace))
+        values = valuesOf(copy);
+    QFile::remove(copy);
+    return values;
 }
 
-// True when `path` is there and is no regular file the console can read to its end (a folder, a
-// device, a file without read permission, a read error).
-bool unreadable(const QString& path, QByteArray* bytes)
+// The bytes QSettings writes for `values`, and what they read as. They are made in the run's
+// private folder and read back under a name QSettings has not seen (it would hand back what it
+// remembers): QSettings replaces a file even when the disk did not take all of it, its last
+// buffered bytes lost without a word. False when they do not read back as `values`.
+bool serialized(Values values, QByteArray* bytes, Values* readBack)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    if (!info.isFile())
+    for (auto it = values.begin(); it != values.end();)
+        it = addressable(it.key()) ? it + 1 : values.erase(it);
+    // (QSettings writes no file for no values.)
+    if (values.isEmpty()) {
+        bytes->clear();
+        readBack->clear();
         return true;
-    bool read = false;
-    *bytes = bytesOf(path, &read);
-    return !read;
+    }
+    const QString written = privateFile(QStringLiteral("written"));
+    const QString check = privateFile(QStringLiteral("check"));
+    if (written.isEmpty())
+        return false;
+    bool whole = false;
+    {
+        QSettings file(written, QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            file.setValue(it.key(), *it);
+        file.sync();
+        whole = file.status() == QSettings::NoError;
+    }
+    FileRead read;
+    if (whole && QFile::rename(written, check)) {
+        read = readWholeFile(check);
+        *readBack = valuesOf(check);
+    }
+    QFile::remove(written);
+    QFile::remove(check);
+    if (read.result != FileRead::Read || !sameValues(*readBack, values))
+        return false;
+    *bytes = read.bytes;
+    return true;
 }
 
 }  // namespace
+
+// A settings file as this run keeps it.
+struct Kept {
+    QString name;           // as the installation reaches it (FixedPaths), links not followed
+    bool inMemory = false;  // never written: the run keeps its changes to itself
+    bool present = false;  // a file was there when `stored` was read
+    Identity read;          // the file then
+    Values stored;          // what the file holds
+    Changes pending;        // what screens changed and the file does not hold yet, while any is open
+    int screens = 0;        // open on it
+
+    Values held() const { return pending.appliedTo(stored); }
+};
+
+namespace {
+
+// The settings files this run keeps, by name.
+QHash<QString, std::shared_ptr<Kept>>& keptFiles()
+{
+    static QHash<QString, std::shared_ptr<Kept>> files;
+    return files;
+}
+
+// From now on the run reads defaults for the file and keeps what it changes to itself, so that
+// nothing read from defaults ever replaces the file.
+void keepInMemory(Kept& kept, const QString& why, const QString& line)
+{
+    kept.inMemory = true;
+    kept.stored.clear();
+    kept.pending = {};
+    QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 %2; defaults are used\n").arg(kept.name, why);
+    tell(line.arg(shown(kept.name)));
+}
+
+void cannotBeRead(Kept& kept)
+{
+    keepInMemory(kept, QStringLiteral("cannot be read"),
+                 QStringLiteral("[W]Файл настроек %1 не удалось прочитать: используются настройки по умолчанию, "
+                                "изменения не сохранятся"));
+}
+
+void noFile(Kept& kept)
+{
+    kept.present = false;
+    kept.stored.clear();
+}
+
+// A damaged file is moved aside, in a copy of its own every time: an earlier one is never
+// overwritten. False when it could not be.
+bool setAside(Kept& kept, const QString& path)
+{
+    const QString aside = freeCopyName(path + QStringLiteral(".bad"));
+    if (aside.isEmpty() || !QFile::rename(path, aside)) {
+        keepInMemory(kept, QStringLiteral("is damaged and cannot be moved aside"),
+                     QStringLiteral("[W]Файл настроек %1 повреждён, и его не удалось отложить: используются "
+                                    "настройки по умолчанию, изменения не сохранятся"));
+        return false;
+    }
+    QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 is damaged; kept as %2, defaults are used\n")
+                               .arg(path, aside);
+    tell(QStringLiteral("[W]Файл настроек %1 повреждён: он сохранён как %2, используются настройки по умолчанию")
+             .arg(shown(kept.name), QFileInfo(aside).fileName()));
+    return true;
+}
+
+// `stored` becomes what the file holds now, where it changed since it was read. A file that cannot
+// be reached or read, or a damaged one that cannot be moved aside, leaves the run in memory. Only
+// a file that does not exist (nor the folder it would be in) is no file.
+void readAgain(Kept& kept)
+{
+    if (kept.inMemory)
+        return;
+    int error = 0;
+    const QString path = linkedFile(kept.name, &error);
+    struct stat st;
+    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        error = errno;
+    if (error == ENOENT)
+        return noFile(kept);
+    if (error != 0 || !S_ISREG(st.st_mode))
+        return cannotBeRead(kept);
+    const Identity now(st);
+    if (kept.present && kept.read == now)
+        return;
+    const FileRead file = readWholeFile(path);
+    if (file.result == FileRead::Missing)
+        return noFile(kept);
+    if (file.result != FileRead::Read)
+        return cannotBeRead(kept);
+    if (!isSafe(file.bytes)) {
+        if (setAside(kept, path))
+            noFile(kept);
+        return;
+    }
+    kept.stored = parsed(path, file.bytes, now);
+    kept.read = now;
+    kept.present = true;
+}
+
+// Puts `values` in the place of the settings file: whole, or not at all.
+bool publish(Kept& kept, const Values& values)
+{
+    QByteArray bytes;
+    Values written;
+    if (!serialized(values, &bytes, &written))
+        return false;
+    // The installation's folder may not be there yet.
+    makeFolderOf(kept.name);
+    const QString path = linkedFile(kept.name);
+    if (path.isEmpty() || !replaceFile(path, bytes))
+        return false;
+    struct stat st;
+    kept.present = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    kept.read = Identity(st);
+    kept.stored = written;
+    return true;
+}
+
+// Writes what the screens changed, where the file does not hold it yet. What cannot be written
+// waits for the next change of a screen open meanwhile.
+void writeChanges(Kept& kept, const Changes& changes)
+{
+    kept.pending.add(changes);
+    // Merged with what the file holds by now.
+    readAgain(kept);
+    const Values held = kept.held();
+    if (sameValues(held, kept.stored) || kept.inMemory) {
+        kept.stored = held;
+        kept.pending = {};
+        return;
+    }
+    const bool whole = publish(kept, held);
+    if (whole)
+        kept.pending = {};
+    wrote(whole, kept.name);
+}
+
+}  // namespace
+
+// ---- a screen's settings ------------------------------------------------------------------------
+
+Settings::Settings(std::shared_ptr<Kept> kept) : m_kept(std::move(kept)), m_opened(m_kept->held()), m_values(m_opened)
+{
+    ++m_kept->screens;
+}
+
+Settings::~Settings()
+{
+    const Changes changes = Changes::between(m_opened, m_values);
+    if (!changes.isEmpty())
+        writeChanges(*m_kept, changes);
+    // What could not be written is given up with the last screen that holds it (and was told).
+    if (--m_kept->screens == 0)
+        m_kept->pending = {};
+}
+
+QVariant Settings::value(const QString& key, const QVariant& byDefault) const
+{
+    return m_values.value(normalized(key), byDefault);
+}
+
+void Settings::setValue(const QString& key, const QVariant& value)
+{
+    const QString name = normalized(key);
+    if (!name.isEmpty())
+        m_values.insert(name, value);
+}
+
+bool Settings::contains(const QString& key) const { return m_values.contains(normalized(key)); }
+
+QStringList Settings::allKeys() const { return m_values.keys(); }
+
+void Settings::remove(const QString& key)
+{
+    const QString name = normalized(key);
+    if (name.isEmpty())
+        return clear();
+    m_values.remove(name);
+    const QString below = name + QLatin1Char('/');
+    for (auto it = m_values.lowerBound(below); it != m_values.end() && it.key().startsWith(below);)
+        it = m_values.erase(it);
+}
+
+void Settings::clear() { m_values.clear(); }
+
+std::unique_ptr<Settings> open()
+{
+    const QString name = FixedPaths::settingsFile();
+    std::shared_ptr<Kept>& kept = keptFiles()[name];
+    if (!kept) {
+        kept = std::make_shared<Kept>();
+        kept->name = name;
+    }
+    readAgain(*kept);
+    return std::unique_ptr<Settings>(new Settings(kept));
+}
+
+QStringList leftoverFolders()
+{
+    // (The earlier console's name had no process id in it.)
+    static const QRegularExpression name(QStringLiteral("^poKAVRO-settings-(\\d+-)?[A-Za-z0-9]{6}$"));
+    const QTemporaryDir* own = privateFolder(false);
+    const QDir temp = QDir::temp();
+    QStringList folders;
+    for (const QString& entry : temp.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        struct stat st;
+        const QString path = temp.filePath(entry);
+        if (name.match(entry).hasMatch() && !(own && QDir(own->path()) == QDir(path))
+            && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+            folders << path;
+    }
+    return folders;
+}
 
 bool isSafe(const QByteArray& fileBytes)
 {
@@ -463,36 +621,6 @@ bool isSafe(const QByteArray& fileBytes)
     return true;
 }
 
-std::unique_ptr<QSettings> open()
-{
-    const QString name = FixedPaths::settingsFile();
-    if (keptInScratch().contains(name))
-        return openScratch(name, QString());
-    const QString path = linkedFile(name);
-    QByteArray bytes;
-    if (path.isEmpty() || unreadable(path, &bytes)) {
-        tell(QStringLiteral("[W]Файл настроек %1 не удалось прочитать: используются настройки по умолчанию, изменения "
-                            "не сохранятся")
-                 .arg(shown(name)));
-        return openScratch(name, QStringLiteral("cannot be read"));
-    }
-    if (!isSafe(bytes)) {
-        // A copy of its own every time: an earlier one is never overwritten.
-        const QString aside = freeCopyName(path + QStringLiteral(".bad"));
-        if (aside.isEmpty() || !QFile::rename(path, aside)) {
-            tell(QStringLiteral("[W]Файл настроек %1 повреждён, и его не удалось отложить: используются настройки "
-                                "по умолчанию, изменения не сохранятся")
-                     .arg(shown(name)));
-            return openScratch(name, QStringLiteral("is damaged and cannot be moved aside"));
-        }
-        QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 is damaged; kept as %2, defaults are used\n")
-                                   .arg(path, aside);
-        tell(QStringLiteral("[W]Файл настроек %1 повреждён: он сохранён как %2, используются настройки по умолчанию")
-                 .arg(shown(name), QFileInfo(aside).fileName()));
-    }
-    return openKept(path, name);
-}
-
 void setReporter(std::function<void(const QString&)> report)
 {
     Reporter& r = reporter();
@@ -503,7 +631,7 @@ void setReporter(std::function<void(const QString&)> report)
     }
 }
 
-int wholeNumber(const QSettings& settings, const QString& key, int byDefault)
+int wholeNumber(const Settings& settings, const QString& key, int byDefault)
 {
     const double any = std::numeric_limits<double>::infinity();
     const double rounded = std::round(number(settings, key, byDefault, -any, any));
@@ -512,7 +640,7 @@ int wholeNumber(const QSettings& settings, const QString& key, int byDefault)
     return int(rounded);
 }
 
-double number(const QSettings& settings, const QString& key, double byDefault, double min, double max)
+double number(const Settings& settings, const QString& key, double byDefault, double min, double max)
 {
     bool isNumber = false;
     const double value = settings.value(key).toDouble(&isNumber);

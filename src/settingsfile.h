@@ -1,26 +1,64 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSettings>
+#include <QMap>
+#include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
-// The console's INI settings file ("/home/oper/bin/settings.ini", through FixedPaths). Every
-// screen and dialog opens it once in its constructor to read and once in its destructor to write.
+// The console's INI settings file ("/home/oper/bin/settings.ini", through FixedPaths), in Qt's INI
+// format as QSettings writes it. Every screen and dialog opens it once in its constructor to read
+// and once in its destructor to write.
 namespace SettingsFile {
+
+// What the file holds, by key ("Group/Key").
+using Values = QMap<QString, QVariant>;
+
+struct Kept;
+
+// The settings as one screen sees them, from its opening on: what the file held then, with the
+// screen's own changes. What it changed is written when it goes, merged with what the file holds
+// by then (a key another screen changed meanwhile keeps that change). A value set equal to the one
+// stored is no change: a screen that changed nothing writes nothing.
+class Settings
+{
+public:
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    QVariant value(const QString& key, const QVariant& byDefault = QVariant()) const;
+    void setValue(const QString& key, const QVariant& value);
+    bool contains(const QString& key) const;
+    QStringList allKeys() const;
+    // The key and every key below it.
+    void remove(const QString& key);
+    void clear();
+
+private:
+    friend std::unique_ptr<Settings> open();
+    explicit Settings(std::shared_ptr<Kept> kept);
+
+    std::shared_ptr<Kept> m_kept;
+    Values m_opened;  // what the screen was handed
+    Values m_values;  // with its changes
+};
 
 // Opens the settings file. A damaged file (one holding a serialised value of a kind the console
 // never stores, which QSettings would trust and deserialise) is first moved aside to
 // "settings.ini.bad" (".bad.2", ".bad.3" ... where that is taken), and the console goes on with
-// defaults; the operator is told. What the object holds when it goes reaches the file only whole:
-// it is written to a copy of the file and put in its place once it reads back as it was written,
-// so that a disk that takes no more data keeps the file as it was. Such a write is told once
-// ("[W]"), until a write succeeds again. A settings file reached through a symbolic link is
-// written where the link leads, and the link stays. A file that cannot be read (a folder, no read
-// permission), or a damaged one that cannot be moved aside, is never written: the whole run then
-// reads defaults and keeps its changes in a scratch file, and the operator is told once. GUI
-// thread only.
-std::unique_ptr<QSettings> open();
+// defaults; the operator is told. An opening only reads: nothing is written anywhere until a value
+// really changes. A change reaches the file only whole: a new file is written beside it, checked
+// down to the disk and renamed over it, so that a disk that takes no more data keeps the file as it
+// was; the new file keeps the old one's mode, and its owner and group where the console may give
+// them. Such a write is told once ("[W]"), until a write succeeds again; what it could not write
+// is written with the next change of a screen open meanwhile. A settings file reached through symbolic links is the one the
+// kernel reaches; it is written there, and the links stay. A file that cannot be reached or read
+// (a folder the console may not search, no read permission, a folder or a named pipe in its
+// place), or a damaged one that cannot be moved aside, is never written: the whole run then reads
+// defaults and keeps its changes to itself, and the operator is told once. GUI thread only.
+std::unique_ptr<Settings> open();
 
 // Where the lines for the operator about the settings file go (the main window's log, once it is
 // open): a damaged file set aside, a write that failed. Lines from while there was none are handed
@@ -29,14 +67,19 @@ void setReporter(std::function<void(const QString&)> report);
 
 // The whole number stored under `key`, rounded; one that is not a finite number, or does not fit
 // an int, reads as `byDefault`.
-int wholeNumber(const QSettings& settings, const QString& key, int byDefault);
+int wholeNumber(const Settings& settings, const QString& key, int byDefault);
 
 // The number stored under `key`; one that is not a finite number, or lies outside [min, max], reads
 // as `byDefault`.
-double number(const QSettings& settings, const QString& key, double byDefault, double min, double max);
+double number(const Settings& settings, const QString& key, double byDefault, double min, double max);
 
 // True when QSettings may read these file bytes: every "@Variant(" value in them, after undoing
 // the INI escapes, holds one of the scalar types the console stores (numbers and bools).
 bool isSafe(const QByteArray& fileBytes);
+
+// The private folders in the temporary folder (TMPDIR) that runs before this one made for their
+// settings and left, having been killed: every one of their name but this run's own. GUI thread
+// only.
+QStringList leftoverFolders();
 
 }  // namespace SettingsFile

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +17,10 @@
 namespace {
 
 constexpr int kMaxCopies = 99;
+// As many links as the kernel follows on one way.
+constexpr int kMaxLinks = 40;
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 // Every byte handed to the file has reached the disk. A buffered device keeps what it could not
 // write, and closing it does not say so; a file system may report a lack of room only when the
@@ -23,36 +30,165 @@ bool onDisk(QFileDevice& file, const QByteArray& bytes, bool sync)
     return file.write(bytes) == bytes.size() && file.flush() && (!sync || ::fdatasync(file.handle()) == 0);
 }
 
+// `sync`: the file is a kept one, rewritten where no new file can be made beside it.
+bool writeInPlace(const QString& path, const QByteArray& bytes, bool sync)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = onDisk(file, bytes, sync);
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+// The name of the new file written beside `file`: one no other write of any process uses, and one
+// that tells it for what it is should it be left (isUnfinishedCopy()).
+QString copyName(const QString& file)
+{
+    static std::atomic<int> copies{0};
+    const int slash = file.lastIndexOf(QLatin1Char('/'));
+    return file.left(slash + 1) + QLatin1Char('.') + file.mid(slash + 1)
+        + QStringLiteral(".poKAVRO-%1-%2").arg(::getpid()).arg(++copies);
+}
+
+// The new file takes the owner and group of the file it replaces where the process may give them
+// (root may; another user may still give it a group of its own), and its mode.
+void takeOwnerAndMode(int fd, const struct stat& old)
+{
+    struct stat now;
+    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+        && ::fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    // After the owner: a change of owner clears the set-user-id bit.
+    (void)::fchmod(fd, old.st_mode & 07777);
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* at = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+enum class Beside { Written, Failed, FolderTakesNoNewFile };
+
+// Writes `bytes` to a new file beside `file` (no link in its path) and renames it over `file`
+// once every byte is on the disk.
+Beside writeBeside(const QString& file, const QByteArray& bytes)
+{
+    struct stat old;
+    const bool replacing = ::stat(native(file).constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        return Beside::Failed;
+    // Readable by no one else until it has the mode of the file it replaces (the users file holds
+    // password hashes); a new file gets the process's default. A name taken (a run before with the
+    // same process id left it) is passed over.
+    QString copy;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kMaxCopies; ++tries) {
+        copy = copyName(file);
+        fd = ::open(native(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno == EACCES ? Beside::FolderTakesNoNewFile : Beside::Failed;
+    }
+    if (fd < 0)
+        return Beside::Failed;
+    if (replacing)
+        takeOwnerAndMode(fd, old);
+    bool whole = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    whole = ::close(fd) == 0 && whole;
+    if (whole && ::rename(native(copy).constData(), native(file).constData()) == 0)
+        return Beside::Written;
+    ::unlink(native(copy).constData());
+    return Beside::Failed;
+}
+
 }  // namespace
 
 bool writeWholeFile(const QString& localPath, const QByteArray& bytes, Replace how)
 {
-    if (how == Replace::InPlace) {
-        QFile file(localPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        const bool written = onDisk(file, bytes, false);
-        file.close();
-        return written && file.error() == QFileDevice::NoError;
-    }
-    QSaveFile file(localPath);
-    file.setDirectWriteFallback(how == Replace::BesideWherePossible);
-    if (!file.open(QIODevice::WriteOnly))
+    if (how == Replace::InPlace)
+        return writeInPlace(localPath, bytes, false);
+    const QString file = linkedFile(localPath);
+    if (file.isEmpty())
         return false;
-    // QSaveFile::commit renames the file into place even when its last buffered bytes could not
-    // be written: they are checked before it.
-    if (!onDisk(file, bytes, true)) {
-        file.cancelWriting();
+    // A file the process may not write itself is left as it is.
+    if (::faccessat(AT_FDCWD, native(file).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
         return false;
+    switch (writeBeside(file, bytes)) {
+    case Beside::Written:
+        return true;
+    case Beside::FolderTakesNoNewFile:
+        return how == Replace::BesideWherePossible && writeInPlace(file, bytes, true);
+    case Beside::Failed:
+        break;
     }
-    return file.commit();
+    return false;
+}
+
+bool replaceFile(const QString& file, const QByteArray& bytes)
+{
+    return writeBeside(file, bytes) == Beside::Written;
+}
+
+QString linkedFile(const QString& localPath, int* error)
+{
+    const auto failed = [error](int why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    QString path = localPath;
+    for (int links = 0;; ++links) {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+        char* real = ::realpath(native(folder).constData(), nullptr);
+        if (!real)
+            return failed(errno);
+        QString realFolder = QFile::decodeName(real);
+        std::free(real);
+        if (!realFolder.endsWith(QLatin1Char('/')))
+            realFolder += QLatin1Char('/');
+        const QString file = realFolder + path.mid(slash + 1);
+        struct stat st;
+        if (::lstat(native(file).constData(), &st) != 0)
+            return errno == ENOENT ? file : failed(errno);
+        if (!S_ISLNK(st.st_mode))
+            return file;
+        if (links == kMaxLinks)
+            return failed(ELOOP);
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(native(file).constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            return failed(errno);
+        if (length >= target.size())
+            return failed(ENAMETOOLONG);
+        target.truncate(int(length));
+        const QString text = QFile::decodeName(target);
+        path = text.startsWith(QLatin1Char('/')) ? text : realFolder + text;
+    }
+}
+
+bool isUnfinishedCopy(const QString& fileName)
+{
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.poKAVRO-\\d+-\\d+$"));
+    return name.match(fileName).hasMatch();
 }
 
 FileRead readWholeFile(const QString& localPath, qint64 maxBytes)
 {
     FileRead r;
     // Not blocking: the open of a named pipe returns at once, and fstat then tells what it is.
-    const int fd = ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(native(localPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         r.error = errno;
         r.result = r.error == ENOENT ? FileRead::Missing : FileRead::Failed;

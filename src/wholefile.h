@@ -19,9 +19,28 @@ enum class Replace {
 
 // Replaces the file at `localPath` (a path on this computer) by `bytes`. The result is checked
 // down to the disk: a disk that takes no more data fails the write, it does not leave an empty or
-// cut file in the place of the old one. An existing file keeps its permissions. False when the
-// file could not be written whole.
+// cut file in the place of the old one. A file reached through symbolic links is the one the
+// kernel reaches (linkedFile()); it is replaced there, and the links stay. A replaced file keeps
+// its mode, and its owner and group where the process may give them; one the process may not
+// write is not replaced. False when the file could not be written whole.
 bool writeWholeFile(const QString& localPath, const QByteArray& bytes, Replace how = Replace::Beside);
+
+// Replaces `file`, a path without symbolic links (as linkedFile() gives it), by `bytes` as
+// Replace::Beside does, whether or not the process may write the file itself: the folder decides,
+// as it does for a rename.
+bool replaceFile(const QString& file, const QByteArray& bytes);
+
+// The file that `localPath` names, as the kernel finds it: a symbolic link on the way is read
+// relative to the real folder it lies in (so "bin/../x", where "bin" is a link, is not "x"), and
+// the result has no link in it. Where no file is there, the name it would be made under. Empty
+// when the way cannot be followed (a folder that is missing or cannot be searched, a loop of
+// links); `error` then tells why (errno).
+QString linkedFile(const QString& localPath, int* error = nullptr);
+
+// True for the name of a new file that writeWholeFile() or replaceFile() writes beside a file and
+// renames over it: ".<file's name>.poKAVRO-<process id>-<number>". No other program names a file
+// so; one that is there while no write runs was left by a run that ended before its rename.
+bool isUnfinishedCopy(const QString& fileName);
 
 // What readWholeFile() found.
 struct FileRead {

@@ -243,7 +243,7 @@ private slots:
         c.init(new SchemaCircle(100, 4));
         QCOMPARE(c.twContour->columnWidth(0), 100);
         QCOMPARE(c.twContour->horizontalHeaderItem(0)->text(), QStringLiteral("V"));
-        std::unique_ptr<QSettings> settings = SettingsFile::open();
+        const auto settings = SettingsFile::open();
         QCOMPARE(settings->value(QStringLiteral("Contour/Width_LXLYZ_LX")).toInt(), 140);
     }
 
@@ -1177,7 +1177,7 @@ private slots:
         QFETCH(QString, stored);
         const QStringList keys{QStringLiteral("Contour/contourSpeed"), QStringLiteral("Contour/weldSpeed")};
         {
-            std::unique_ptr<QSettings> settings = SettingsFile::open();
+            const auto settings = SettingsFile::open();
             for (const QString& key : keys)
                 settings->setValue(key, stored);
         }
@@ -1186,7 +1186,7 @@ private slots:
             QCOMPARE(c.contourSpeed->value(), 0.0f);
             QCOMPARE(c.weldSpeed->value(), 0.0f);
         }
-        std::unique_ptr<QSettings> settings = SettingsFile::open();
+        const auto settings = SettingsFile::open();
         for (const QString& key : keys)
             QCOMPARE(settings->value(key).toFloat(), 0.0f);
     }
@@ -1239,7 +1239,7 @@ private slots:
     void settingsRoundTrip()
     {
         {
-            std::unique_ptr<QSettings> settings = SettingsFile::open();
+            const auto settings = SettingsFile::open();
             settings->setValue(QStringLiteral("Contour/FocusOn"), true);
             settings->setValue(QStringLiteral("Contour/Width_If"), 150);
             settings->setValue(QStringLiteral("Contour/Width_Rate"), 120);
@@ -1267,7 +1267,7 @@ private slots:
             QCOMPARE(c.twTechTab->item(1, 3)->background(), c.twTechTab->palette().brush(QPalette::AlternateBase));
             c.twContour->setColumnWidth(2, 77);
         }
-        std::unique_ptr<QSettings> settings = SettingsFile::open();
+        const auto settings = SettingsFile::open();
         QCOMPARE(settings->value(QStringLiteral("Contour/Tab")).toInt(), 1);
         QCOMPARE(settings->value(QStringLiteral("Contour/contourSpeed")).toFloat(), 2500.5f);
         QCOMPARE(settings->value(QStringLiteral("Contour/FocusOn")).toBool(), false);

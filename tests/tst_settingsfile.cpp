@@ -2,15 +2,22 @@
 #include <QDir>
 #include <QFile>
 #include <QPen>
+#include <QSettings>
 #include <QtTest>
 
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cardlinks.h"
 #include "fixedpaths.h"
+#include "folderwatch.h"
 #include "fulldisk.h"
+#include "netconfig.h"
+#include "ratecalc.h"
 #include "readonlyfolder.h"
 #include "settingsfile.h"
 #include "testenv.h"
@@ -65,6 +72,19 @@ QStringList besideIt(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("settings.ini*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
+// What tells one state of a file from another.
+struct FileState {
+    explicit FileState(const QString& path)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            state = {qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    }
+    bool operator==(const FileState& other) const { return state == other.state; }
+    QVector<qint64> state;
+};
+
 const QString kNotWritten =
     QStringLiteral("[W]Настройки не сохранены: не удалось записать файл /home/oper/bin/settings.ini");
 
@@ -87,7 +107,7 @@ private:
 };
 
 // Every value of the settings, read the way the console reads them.
-void readEverything(QSettings& settings)
+void readEverything(const SettingsFile::Settings& settings)
 {
     for (const QString& key : settings.allKeys()) {
         const QVariant value = settings.value(key);
@@ -233,8 +253,8 @@ private slots:
     }
 
     // A write the disk does not take keeps the file as it was; it is told once however often it
-    // fails, and again after a write that succeeded in between. A disk with no room at all fails
-    // QSettings' own lock file; one with room for that small file fails the settings only.
+    // fails, and again after a write that succeeded in between: on a disk with no room at all, and
+    // on one with room for a small file but not for the whole settings file.
     void fullDiskKeepsTheFile_data()
     {
         FullDisk::addColumn();
@@ -255,6 +275,8 @@ private slots:
         if (!full.unavailable().isEmpty())
             QSKIP(qPrintable(full.unavailable()));
         const QList<quint16> ports = TestEnv::configureControllers();
+        // More than one of the disk's blocks.
+        SettingsFile::open()->setValue("Note/Text", QString(6000, QLatin1Char('x')));
         const QByteArray before = readAll(FixedPaths::settingsFile());
         QVERIFY(before.contains("Network"));
         const auto write = [](float diam) { SettingsFile::open()->setValue("RateCalc/Diam", diam); };
@@ -463,6 +485,8 @@ private slots:
         QTest::newRow("loop of links") << "loop of links";
         QTest::newRow("named pipe") << "named pipe";
         QTest::newRow("no read permission") << "no read permission";
+        QTest::newRow("folder not searchable") << "folder not searchable";
+        QTest::newRow("a file in the way") << "a file in the way";
     }
     void unreadableFile()
     {
@@ -483,20 +507,36 @@ private slots:
             QVERIFY(QFile::link(path, folder + QStringLiteral("/settings.ini.loop")));
         } else if (kind == QLatin1String("named pipe")) {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder not searchable")) {
+            // Root's own, and the console another user's.
+            writeFile(path, stored);
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            if (::geteuid() != 0)
+                QSKIP("only root runs a thread as another user");
+        } else if (kind == QLatin1String("a file in the way")) {
+            QVERIFY(QDir().rmdir(folder));
+            writeFile(folder, stored);
         } else {
             writeFile(path, stored);
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         }
         const QStringList around = besideIt(folder);
 
-        for (const float diam : {1.5f, 2.5f}) {
-            auto settings = SettingsFile::open();
-            // The run's own changes are kept apart for it.
-            QCOMPARE(settings->value("Network/DriveTcpPort", -1).toInt(), diam == 1.5f ? -1 : 5190);
-            settings->setValue("RateCalc/Diam", diam);
-            settings->setValue("Network/DriveTcpPort", 5190);
+        {
+            std::optional<AsUser> console;
+            if (kind == QLatin1String("folder not searchable")) {
+                console.emplace(4321, 4321);
+                QVERIFY(console->holds());
+            }
+            for (const float diam : {1.5f, 2.5f}) {
+                auto settings = SettingsFile::open();
+                // The run's own changes are kept apart for it.
+                QCOMPARE(settings->value("Network/DriveTcpPort", -1).toInt(), diam == 1.5f ? -1 : 5190);
+                settings->setValue("RateCalc/Diam", diam);
+                settings->setValue("Network/DriveTcpPort", 5190);
+            }
+            QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 2.5f);
         }
-        QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 2.5f);
         QCOMPARE(m_told, QStringList{QStringLiteral("[W]Файл настроек /home/oper/bin/settings.ini не удалось прочитать: "
                                                     "используются настройки по умолчанию, изменения не сохранятся")});
         QCOMPARE(besideIt(folder), around);
@@ -506,6 +546,173 @@ private slots:
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
             QCOMPARE(readAll(path), stored);
         }
+        if (kind == QLatin1String("folder not searchable"))
+            QCOMPARE(readAll(path), stored);
+        if (kind == QLatin1String("a file in the way"))
+            QCOMPARE(readAll(folder), stored);
+    }
+
+    // Links are followed as the kernel follows them: the installation's folder a relative link to a
+    // card's folder, and the settings file there a relative link to the folder above it. The
+    // controllers' addresses are read from the file on the card, and a change is written there;
+    // both links stay.
+    void linksFollowedAsTheKernelDoes()
+    {
+        OwnRoot own(QStringLiteral("card-links"));
+        QVERIFY(QDir().rmdir(QFileInfo(FixedPaths::settingsFile()).path()));
+        const CardLinks card(TestEnv::root() + QStringLiteral("/card-links"));
+        QVERIFY(card.made());
+        QVERIFY(card.link(QStringLiteral("settings.ini")));
+        const QString onCard = card.onCard(QStringLiteral("settings.ini"));
+        writeFile(onCard, "[Network]\nDriveHost=127.0.0.2\nDriveTcpPort=7001\n");
+        QCOMPARE(NetConfig::drive().host, QStringLiteral("127.0.0.2"));
+        QCOMPARE(NetConfig::drive().tcpPort, 7001);
+        SettingsFile::open()->setValue("RateCalc/Diam", 7.5f);
+        QSettings written(onCard, QSettings::IniFormat);
+        QCOMPARE(written.value("RateCalc/Diam").toFloat(), 7.5f);
+        QCOMPARE(written.value("Network/DriveTcpPort").toInt(), 7001);
+        QVERIFY(!QFileInfo::exists(card.misread(QStringLiteral("settings.ini"))));
+        QVERIFY(card.stand(QStringLiteral("settings.ini")));
+        QCOMPARE(m_told, QStringList());
+    }
+
+    // A settings file replaced keeps its owner and group where the console may give them, and its
+    // mode always; also where the kernel refuses the file a second name (a console that does not
+    // own the file may not make a hard link of it).
+    void ownerAndModeKept_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<uint>("group");
+        QTest::addColumn<bool>("ownsNothing");
+        QTest::newRow("0640") << 0640u << 4322u << false;
+        QTest::newRow("0600") << 0600u << 4322u << false;
+        QTest::newRow("another owner's, no second name") << 0640u << 0u << true;
+    }
+    void ownerAndModeKept()
+    {
+        QFETCH(uint, mode);
+        QFETCH(uint, group);
+        QFETCH(bool, ownsNothing);
+        if (::geteuid() != 0)
+            QSKIP("only root gives a file another owner");
+        TestEnv::configureControllers();
+        const QByteArray path = QFile::encodeName(FixedPaths::settingsFile());
+        QCOMPARE(::chown(path.constData(), 4321, group), 0);
+        QCOMPARE(::chmod(path.constData(), mode), 0);
+        {
+            std::optional<PermissionsHold> asAnotherUser;
+            if (ownsNothing)
+                asAnotherUser.emplace(true);
+            SettingsFile::open()->setValue("RateCalc/Diam", 7.5f);
+        }
+        QVERIFY(readAll(FixedPaths::settingsFile()).contains("Diam"));
+        struct stat st;
+        QCOMPARE(::stat(path.constData(), &st), 0);
+        // Only root gives it its owner back.
+        QCOMPARE(uint(st.st_uid), ownsNothing ? 0u : 4321u);
+        QCOMPARE(uint(st.st_gid), group);
+        QCOMPARE(uint(st.st_mode & 07777), mode);
+        QCOMPARE(m_told, QStringList());
+    }
+
+    // Nothing is written anywhere unless a value really changes, with hard links or without: not
+    // by an opening that only reads (the reconnecting links read the controllers' addresses every
+    // second), nor by a screen that sets its values to those stored; no file is made, written or
+    // renamed in the settings' folder or the temporary folder, and no line is told. A real change
+    // is written as the one new file that replaces the settings file.
+    void writtenOnlyWhenAValueChanges_data()
+    {
+        QTest::addColumn<bool>("fat");
+        QTest::newRow("folder") << false;
+        QTest::newRow("FAT") << true;
+    }
+    void writtenOnlyWhenAValueChanges()
+    {
+        QFETCH(bool, fat);
+        const QString folder = QFileInfo(FixedPaths::settingsFile()).absolutePath();
+        std::unique_ptr<FullDisk> disk;
+        if (fat) {
+            disk = std::make_unique<FullDisk>(FullDisk::Fat, folder);
+            if (!disk->unavailable().isEmpty())
+                QSKIP(qPrintable(disk->unavailable()));
+        }
+        const QList<quint16> ports = TestEnv::configureControllers();
+        const QVariantMap stored{{"RateCalc/Diam", 612.5f},       {"Point/Width_name", 140},
+                                 {"FixedMove/FM_Absolute", true}, {"LX/FM_Coord", 12.25},
+                                 {"Note/Text", "шов 1"},          {"Contour/Ix", 0.1f}};
+        {
+            auto settings = SettingsFile::open();
+            for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+                settings->setValue(it.key(), it.value());
+        }
+        // (Its first close stores the defaults it shows.)
+        delete new RateCalc(nullptr);
+        const FileState before(FixedPaths::settingsFile());
+        const QStringList temp = QDir::temp().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        FolderWatch watch(folder);
+        QVERIFY(watch.watching());
+
+        for (int second = 0; second < 20; ++second) {
+            QCOMPARE(NetConfig::drive().tcpPort, int(ports[0]));
+            QCOMPARE(NetConfig::kvs().udpPort, int(ports[3]));
+            QCOMPARE(NetConfig::kvk().tcpPort, int(ports[4]));
+            auto settings = SettingsFile::open();
+            QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
+            readEverything(*settings);
+        }
+        {
+            // As the dialogs write back what they read: each in its own type.
+            auto settings = SettingsFile::open();
+            settings->setValue("RateCalc/Diam", settings->value("RateCalc/Diam").toFloat());
+            settings->setValue("Point/Width_name", settings->value("Point/Width_name").toInt());
+            settings->setValue("FixedMove/FM_Absolute", settings->value("FixedMove/FM_Absolute").toBool());
+            settings->setValue("LX/FM_Coord", settings->value("LX/FM_Coord").toDouble());
+            settings->setValue("Note/Text", settings->value("Note/Text").toString());
+            settings->setValue("Contour/Ix", settings->value("Contour/Ix").toFloat());
+            settings->setValue("Network/DriveHost", QStringLiteral("127.0.0.1"));
+            // Changed and changed back.
+            settings->setValue("Point/Width_name", 150);
+            settings->setValue("Point/Width_name", 140);
+        }
+        delete new RateCalc(nullptr);
+        QCOMPARE(watch.changes(), QStringList());
+        QVERIFY(FileState(FixedPaths::settingsFile()) == before);
+        QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
+        QCOMPARE(QDir::temp().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), temp);
+        QCOMPARE(m_told, QStringList());
+
+        SettingsFile::open()->setValue("RateCalc/Diam", 613.5f);
+        QCOMPARE(watch.made().size(), 1);
+        QVERIFY(!(FileState(FixedPaths::settingsFile()) == before));
+        QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 613.5f);
+        QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
+    }
+
+    // The line about a write that failed names the settings file as the installation knows it, also
+    // where the file is reached through links and the new file was made but did not read back whole
+    // (a file size limit that cuts it).
+    void cutWriteBehindLinksNamesTheInstallationsFile()
+    {
+        OwnRoot own(QStringLiteral("cut-behind-links"));
+        QVERIFY(QDir().rmdir(QFileInfo(FixedPaths::settingsFile()).path()));
+        const CardLinks card(TestEnv::root() + QStringLiteral("/cut-behind-links"));
+        QVERIFY(card.made() && card.link(QStringLiteral("settings.ini")));
+        const QString onCard = card.onCard(QStringLiteral("settings.ini"));
+        const QByteArray before = "[Network]\nDriveHost=127.0.0.1\nDriveTcpPort=7001\n";
+        writeFile(onCard, before);
+        FullDisk limit(FullDisk::FileSizeLimit, card.onCard(QString()));
+        // Room for the small lock file QSettings writes first, not for the settings.
+        limit.fill(100);
+        {
+            auto settings = SettingsFile::open();
+            settings->setValue("Note/Text", QString(300, QLatin1Char('x')));
+        }
+        limit.free();
+        QCOMPARE(m_told, QStringList{kNotWritten});
+        QCOMPARE(readAll(onCard), before);
+        QVERIFY(card.stand(QStringLiteral("settings.ini")));
+        QCOMPARE(QDir(card.onCard(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"settings.ini"});
     }
 
     // A value that is no finite number, or does not fit an int, reads as the default.

@@ -1,9 +1,13 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "autorization.h"
+#include "cardlinks.h"
 #include "fulldisk.h"
 #include "readonlyfolder.h"
 #include "testenv.h"
@@ -15,6 +19,23 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void addReplaceRows()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("beside") << int(Replace::Beside);
+    QTest::newRow("beside where possible") << int(Replace::BesideWherePossible);
+    QTest::newRow("in place") << int(Replace::InPlace);
+}
+
+// A folder of its own for the running row.
+QString rowFolder(const QString& test)
+{
+    const QString folder = TestEnv::root() + QLatin1Char('/') + test + QLatin1Char('/')
+        + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QDir().mkpath(folder);
+    return folder;
 }
 
 }  // namespace
@@ -153,6 +174,87 @@ private slots:
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
         QCOMPARE(readAll(target), next);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"users.bin"});
+    }
+
+    // Links are followed as the kernel follows them: the file written is the one read, on the card,
+    // and both links stay. A file not there yet is made where the links lead.
+    void linksFollowedAsTheKernelDoes_data()
+    {
+        addReplaceRows();
+    }
+    void linksFollowedAsTheKernelDoes()
+    {
+        QFETCH(int, how);
+        const CardLinks card(rowFolder(QStringLiteral("kernel")));
+        QVERIFY(card.made());
+        for (const QString& name : {QStringLiteral("contour.save"), QStringLiteral("new.npg")}) {
+            QVERIFY(card.link(name));
+            if (name == QLatin1String("contour.save"))
+                QVERIFY(writeWholeFile(card.onCard(name), "old contour"));
+            const QByteArray next = "written through the links: " + name.toLatin1();
+            QVERIFY(writeWholeFile(card.installed(name), next, Replace(how)));
+            QCOMPARE(readAll(card.onCard(name)), next);
+            QCOMPARE(readWholeFile(card.installed(name)).bytes, next);
+            QVERIFY(!QFileInfo::exists(card.misread(name)));
+            QVERIFY(card.stand(name));
+        }
+        QCOMPARE(QDir(card.onCard(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{"contour.save", "new.npg"}));
+    }
+
+    // A user added where the users file is reached through such links is read again at the next
+    // start.
+    void usersFileBehindCardLinks()
+    {
+        RecordingBoxes boxes;
+        const CardLinks card(rowFolder(QStringLiteral("users")));
+        QVERIFY(card.made());
+        QVERIFY(card.link(QStringLiteral("users.bin")));
+        const QString file = card.installed(QStringLiteral("users.bin"));
+        {
+            Autorization::Manager manager(nullptr, nullptr, nullptr, nullptr, nullptr, file);
+            manager.readUsers();
+            manager.addUser(QStringLiteral("ivan"), QStringLiteral("Иван"),
+                            QCryptographicHash::hash("1234", QCryptographicHash::Md5), manager.groups().value(2));
+        }
+        Autorization::Manager manager(nullptr, nullptr, nullptr, nullptr, nullptr, file);
+        manager.readUsers();
+        QVERIFY(manager.findUser(QStringLiteral("ivan")));
+        QVERIFY(QFileInfo::exists(card.onCard(QStringLiteral("users.bin"))));
+        QVERIFY(!QFileInfo::exists(card.misread(QStringLiteral("users.bin"))));
+        QVERIFY(card.stand(QStringLiteral("users.bin")));
+    }
+
+    // A replaced file keeps its owner, group and mode (as root, who may give any owner).
+    void ownerAndModeKept_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<uint>("mode");
+        for (const uint mode : {0640u, 0600u, 0664u}) {
+            for (const auto& [name, how] : {std::pair{"beside", Replace::Beside},
+                                            std::pair{"beside where possible", Replace::BesideWherePossible},
+                                            std::pair{"in place", Replace::InPlace}})
+                QTest::addRow("%s, %o", name, mode) << int(how) << mode;
+        }
+    }
+    void ownerAndModeKept()
+    {
+        QFETCH(int, how);
+        QFETCH(uint, mode);
+        if (::geteuid() != 0)
+            QSKIP("only root gives a file another owner");
+        const QString path = rowFolder(QStringLiteral("owner")) + QStringLiteral("/users.bin");
+        QVERIFY(writeWholeFile(path, "old"));
+        const QByteArray native = QFile::encodeName(path);
+        QCOMPARE(::chown(native.constData(), 4321, 4322), 0);
+        QCOMPARE(::chmod(native.constData(), mode), 0);
+        QVERIFY(writeWholeFile(path, "new", Replace(how)));
+        QCOMPARE(readAll(path), QByteArray("new"));
+        struct stat st;
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        QCOMPARE(uint(st.st_uid), 4321u);
+        QCOMPARE(uint(st.st_gid), 4322u);
+        QCOMPARE(uint(st.st_mode & 07777), mode);
     }
 };
 

@@ -8,7 +8,9 @@
 class PermissionsHold
 {
 public:
-    PermissionsHold();
+    // `ownsNothing`: the thread also loses root's power over files of other owners (to give a file
+    // another owner, to act on a file as its owner), as a user who owns none of them.
+    explicit PermissionsHold(bool ownsNothing = false);
     ~PermissionsHold();
     PermissionsHold(const PermissionsHold&) = delete;
     PermissionsHold& operator=(const PermissionsHold&) = delete;
@@ -16,6 +18,24 @@ public:
 private:
     bool m_capsDropped = false;
     unsigned m_effective[2] = {0, 0};
+};
+
+// While it lives, the calling thread runs as the user `uid` and group `gid` (its real and effective
+// ids), as a console started by that user would: also a check that asks for the real user's access
+// meets the permissions. Only for a test running as root; holds() tells whether it does. Other
+// threads are not affected.
+class AsUser
+{
+public:
+    AsUser(unsigned uid, unsigned gid);
+    ~AsUser();
+    AsUser(const AsUser&) = delete;
+    AsUser& operator=(const AsUser&) = delete;
+
+    bool holds() const { return m_holds; }
+
+private:
+    bool m_holds = false;
 };
 
 // A folder in which files cannot be created or renamed while the files already in it stay

@@ -188,7 +188,6 @@ QList<quint16> configureControllers()
         settings->setValue(prefix + QStringLiteral("UdpPort"), udp);
         ports << tcp << udp;
     }
-    settings->sync();
     return ports;
 }
 

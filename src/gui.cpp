@@ -165,7 +165,7 @@ Gui::Gui() : QWidget(nullptr)
 
 Gui::~Gui()
 {
-    m_ending = true;
+    m_leaving = true;
     // The weld program editor autosaves its contour and settings as it goes: it goes first, while
     // its last log line still finds the window and the operator log.
     delete contour;
@@ -271,17 +271,26 @@ void Gui::leaveBySignal(int signalNumber)
         m_userManager->setFileFailureReport(
             [this](const QString& text) { prgMessage(QStringLiteral("[W]") + text, true); });
     }
-    if (m_ending) {
-        // The program is already on its way out (the operator left it): the signal only ends
-        // the box that waits for the operator.
+    if (m_leaving) {
+        // The program is already on its way out (the operator left it, perhaps in this same pass
+        // of the event loop): its exit is logged once, and the signal only ends the box that
+        // waits for the operator.
         QCoreApplication::exit(0);
         return;
     }
     leave(QStringLiteral("по сигналу ") + ExitSignals::name(signalNumber));
 }
 
+void Gui::takeExitSignals(ExitSignals& exitSignals)
+{
+    connect(&exitSignals, &ExitSignals::caught, this, &Gui::leaveBySignal);
+    if (exitSignals.caughtSignal() != 0)
+        leaveBySignal(exitSignals.caughtSignal());
+}
+
 void Gui::leave(const QString& how)
 {
+    m_leaving = true;
     prgMessage(QStringLiteral("[I]Выполнен выход из программы автоматической сварки ") + how, false);
     QCoreApplication::exit(0);
 }

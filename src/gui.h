@@ -21,6 +21,7 @@ class Axis;
 class CMessageServer;
 class CMessageStack;
 class DumpCreator;
+class ExitSignals;
 class Lock;
 class PoLabel;
 class QLabel;
@@ -44,6 +45,11 @@ public:
 
     // The first login, before the window is shown: false when it was cancelled.
     bool autorizationAccepted();
+
+    // From now on the signals of `exitSignals` reach leaveBySignal(), until the window is gone:
+    // also while it is destroyed, when the exit's box about the users file may wait. One that has
+    // already come (while the window was built) is taken at once.
+    void takeExitSignals(ExitSignals& exitSignals);
 
     // "group name", e.g. "Оператор Иванов"; a single blank before any successful login.
     QString getUserName() const;
@@ -154,8 +160,10 @@ public slots:
     void on_actExit_triggered();
     // A signal that ends programs (a shutdown, a closed terminal, Ctrl+C; ExitSignals): the
     // program is left as by the exit button once it is confirmed, without asking; what the exit
-    // cannot write is logged as "[W]" lines, not shown in boxes. Also while the window is being
-    // destroyed: a box of the exit that waits then is ended, and its text logged.
+    // cannot write is logged as "[W]" lines, not shown in boxes. Once the program is left (the
+    // operator's exit, also one in the same pass of the event loop, or the window being
+    // destroyed) no second exit is logged: a box of the exit that waits is ended, and its text
+    // logged.
     void leaveBySignal(int signalNumber);
     void on_sbShutdown_clicked();
     void onSystemShutdown();
@@ -303,7 +311,7 @@ private:
     void wheelToEla(const QString& name, QString* function, QLabel* useLabel);
 
     Autorization::Manager* m_userManager = nullptr;
-    bool m_ending = false;  // the destructor runs
+    bool m_leaving = false;  // the program is left: leave() has run, or the destructor runs
     QString m_currentProgram;
     int m_userRights = -1;
     OperatorLog m_logFile;

@@ -26,23 +26,15 @@ int main(int argc, char* argv[])
     // that comes while the window is being built (a box about the users file waits for the
     // operator there) ends that wait, and the window leaves as soon as it stands.
     ExitSignals exitSignals;
-    int signalWhileBuilding = 0;
     const QMetaObject::Connection whileBuilding =
-        QObject::connect(&exitSignals, &ExitSignals::caught, [&signalWhileBuilding](int signalNumber) {
-            signalWhileBuilding = signalNumber;
-            QCoreApplication::exit(0);
-        });
+        QObject::connect(&exitSignals, &ExitSignals::caught, [] { QCoreApplication::exit(0); });
 
     installConsoleFont();
     auto window = std::make_unique<Gui>();
-    // From now on the window takes the signal, until it is gone: also while it is destroyed,
-    // when the exit's box about the users file may wait.
     QObject::disconnect(whileBuilding);
-    QObject::connect(&exitSignals, &ExitSignals::caught, window.get(), &Gui::leaveBySignal);
+    window->takeExitSignals(exitSignals);
     QApplication::setStyle(new MyWinStyle);
     window->setWindowTitle(QStringLiteral("Программа управления KAVRO"));
-    if (signalWhileBuilding != 0)
-        window->leaveBySignal(signalWhileBuilding);
 
     // A signal during the login ends it as a cancel does (and one that comes with the operator's
     // Enter still ends the program).

@@ -54,9 +54,7 @@ QString awayFromFirstPoint(const QList<AxisPlace>& axes)
     QStringList away;
     QStringList unknown;
     for (const AxisPlace& axis : axes) {
-        const QString there = axis.name + QLatin1Char(' ') + QString::number(double(axis.target), 'f', 2);
-        if (!axis.known || !std::isfinite(axis.at) || !std::isfinite(axis.target)) {
-            away << there;
+        if (!axis.known || !std::isfinite(axis.at)) {
             unknown << axis.name;
             continue;
         }
@@ -65,15 +63,16 @@ QString awayFromFirstPoint(const QList<AxisPlace>& axes)
             distance = std::fmod(distance, kTurn);
             distance = std::min(distance, kTurn - distance);
         }
-        if (distance > kTolerance)
-            away << there;
+        // A point that is no number is never reached.
+        if (!(distance <= kTolerance))
+            away << axis.name + QLatin1Char(' ') + QString::number(double(axis.target), 'f', 2);
     }
-    if (away.isEmpty())
-        return {};
-    QString reason = QStringLiteral("перейдите в точку 1 контура: ") + away.join(QStringLiteral(", "));
+    const QString separator = QStringLiteral(", ");
     if (!unknown.isEmpty())
-        reason += QStringLiteral(" (положение %1 не известно)").arg(unknown.join(QStringLiteral(", ")));
-    return reason;
+        return QStringLiteral("не известно положение ") + unknown.join(separator);
+    if (!away.isEmpty())
+        return QStringLiteral("перейдите в точку 1 контура: ") + away.join(separator);
+    return {};
 }
 
 }  // namespace StartCheck

@@ -49,13 +49,13 @@ bool angular(const QString& axis);
 
 // Why a weld or its test move cannot begin where the axes stand, or empty: every axis must stand
 // at the first contour point, compared as the table and the coordinate labels show them (2
-// decimals), within 0.05 mm or 0.05 degrees of servo jitter, an angle modulo 360 degrees. An axis
-// whose position the controller has not reported is never taken as standing there. The reason
-// says where to go: the point (row 1 of the contour table) and, for each axis that is away or not
-// known to be there, the point's coordinate as the table shows it; the axes whose position is not
-// known are named after them: "перейдите в точку 1 контура: LX 62.00, LY -78.00 (положение LY
-// не известно)". The way and the coordinates come first and are short, so that the message list,
-// which cuts a long line, shows them for every axis of a scheme.
+// decimals), within 0.05 mm or 0.05 degrees of servo jitter, an angle modulo 360 degrees. While
+// the controller has not reported the position of an axis (or reports no number for it), where
+// the axes stand is not known, and the reason names those axes alone: "не известно положение LX,
+// Z". Else it says where to go: the point (row 1 of the contour table) and, for each axis that is
+// away, the point's coordinate as the table shows it: "перейдите в точку 1 контура: LX 62.00, LY
+// -78.00". Both fit one row of the message list, which cuts a longer line, for every axis of a
+// scheme (four, the ring joint's, at coordinates of seven characters).
 QString awayFromFirstPoint(const QList<AxisPlace>& axes);
 
 }  // namespace StartCheck

@@ -128,6 +128,11 @@ QString awayLine(const QString& axes)
     return QStringLiteral("[A]Пуск невозможен: перейдите в точку 1 контура: %1").arg(axes);
 }
 
+QString unknownLine(const QString& axes)
+{
+    return QStringLiteral("[A]Пуск невозможен: не известно положение %1").arg(axes);
+}
+
 const QByteArray kBeam =
     "N1 $3\nN2 GAX(IR)\nN3 GAX(IW)\nN4 G0 IR=0.0\nN5 G0 IW=700\nN6 REV(ALL)\nN7 WAIT\nN8 G4 F0.5\nN9 SEV(3)\n"
     "N10 WAIT\nN11 WEV(1)\nN12 WAIT\nN13 G0 IR=0.0\nN14 G4 F5.000\nN15 G4 F10.000\nN16 G0 IR=0.0\nN17 G4 F1.0\n"
@@ -806,44 +811,53 @@ private slots:
     // Where the axes stand against the first contour point, as the table and the labels show both
     // (two decimals): servo jitter up to 0.05 mm or 0.05 degrees is standing there, an angle counts
     // modulo a turn, and an axis whose position is not reported (or not a number) never stands
-    // there. The line names the point's coordinate, with its sign, on each axis that is away, and
-    // then the axes whose position is not known.
+    // there. The line names the point's coordinate, with its sign, on each axis that is away; while
+    // any position is not known it names those axes alone.
     void firstPointCheck_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<float>>("targets");
         QTest::addColumn<QList<float>>("positions");   // NaN: not reported
-        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("line");             // empty: no refusal
         const QStringList xyz{"LX", "LY", "Z"};
         const QStringList ring{"V", "LX", "LY", "Z"};
         const float unknown = std::numeric_limits<float>::quiet_NaN();
+        const float infinite = std::numeric_limits<float>::infinity();
         QTest::newRow("at the point") << xyz << QList<float>{10, 20, 5} << QList<float>{10, 20, 5} << "";
         QTest::newRow("jitter of 0.05") << xyz << QList<float>{10, 20, 5} << QList<float>{10.05f, 19.95f, 5.049f}
                                         << "";
-        QTest::newRow("0.06 away") << xyz << QList<float>{10, 20, 5} << QList<float>{10.06f, 20, 5} << "LX 10.00";
+        QTest::newRow("0.06 away") << xyz << QList<float>{10, 20, 5} << QList<float>{10.06f, 20, 5}
+                                   << awayLine("LX 10.00");
         QTest::newRow("rounded as shown") << xyz << QList<float>{0, 0, 0} << QList<float>{0.0549f, 0, 0} << "";
         QTest::newRow("the point, not the way") << xyz << QList<float>{62, 78, 5} << QList<float>{75.8f, 23.4f, 5}
-                                                << "LX 62.00, LY 78.00";
+                                                << awayLine("LX 62.00, LY 78.00");
         QTest::newRow("negative point") << xyz << QList<float>{-62.5f, 78, -12.25f} << QList<float>{25, 78, -3.5f}
-                                        << "LX -62.50, Z -12.25";
+                                        << awayLine("LX -62.50, Z -12.25");
         QTest::newRow("a turn on") << ring << QList<float>{0, 100, 20, -5} << QList<float>{360.02f, 100, 20, -5}
                                    << "";
         QTest::newRow("short of a turn") << ring << QList<float>{0, 100, 20, -5}
-                                         << QList<float>{359.9f, 100, 20, -5} << "V 0.00";
+                                         << QList<float>{359.9f, 100, 20, -5} << awayLine("V 0.00");
         QTest::newRow("the short way round") << ring << QList<float>{10, 100, 20, -5}
-                                             << QList<float>{-20, 100, 20, -5} << "V 10.00";
+                                             << QList<float>{-20, 100, 20, -5} << awayLine("V 10.00");
         QTest::newRow("not reported") << xyz << QList<float>{1.5f, -2.25f, 0} << QList<float>{1.5f, unknown, 0}
-                                      << "LY -2.25 (положение LY не известно)";
+                                      << unknownLine("LY");
+        QTest::newRow("reported as infinite") << xyz << QList<float>{1.5f, -2.25f, 0}
+                                              << QList<float>{1.5f, -2.25f, infinite} << unknownLine("Z");
+        QTest::newRow("a point that is no number") << ring << QList<float>{unknown, 100, 20, -5}
+                                                   << QList<float>{0, 100, 20, -5} << awayLine("V nan");
         QTest::newRow("every axis away, two not known")
             << ring << QList<float>{-90, -1234.56f, 0.5f, -0.01f} << QList<float>{0, unknown, 0, unknown}
-            << "V -90.00, LX -1234.56, LY 0.50, Z -0.01 (положение LX, Z не известно)";
+            << unknownLine("LX, Z");
+        QTest::newRow("none known") << ring << QList<float>{-9999.99f, -9999.99f, -9999.99f, -9999.99f}
+                                    << QList<float>{unknown, unknown, unknown, unknown}
+                                    << unknownLine("V, LX, LY, Z");
     }
     void firstPointCheck()
     {
         QFETCH(QStringList, names);
         QFETCH(QList<float>, targets);
         QFETCH(QList<float>, positions);
-        QFETCH(QString, away);
+        QFETCH(QString, line);
         QList<AxisPlace> axes;
         for (int i = 0; i < names.size(); ++i) {
             AxisPlace axis;
@@ -854,45 +868,55 @@ private slots:
             axes << axis;
         }
         const QString reason = StartCheck::awayFromFirstPoint(axes);
-        QCOMPARE(reason.isEmpty() ? QString() : StartCheck::refused(reason), away.isEmpty() ? QString() : awayLine(away));
+        QCOMPARE(reason.isEmpty() ? QString() : StartCheck::refused(reason), line);
         if (!QTest::currentDataTag() || QLatin1String(QTest::currentDataTag()) != QLatin1String("not reported"))
             return;
         // Nothing reported at all: the editor without a main window has no controller.
         CONTOUR alone;
         alone.onDriveState(true);
         QVERIFY(loadContour(alone, linear({10, 100}, kTwoSpeeds)));
-        QCOMPARE(alone.startRefusal(CONTOUR::Start::Weld, alone.snapshot()),
-                 awayLine(QStringLiteral("LX 10.00, LY 0.00, Z 0.00 (положение LX, LY, Z не известно)")));
+        QCOMPARE(alone.startRefusal(CONTOUR::Start::Weld, alone.snapshot()), unknownLine(QStringLiteral("LX, LY, Z")));
     }
 
     // A weld and its test move begin only at the first contour point: away from it the start is
-    // refused with one line naming the point's coordinates on the axes that are away, and nothing
-    // is written or sent; a touch on point 1 still drives there (a go-to is no start of the
-    // weld), and from there it starts. Jitter within 0.05 and a full turn of the part are no way
-    // off. The line fits its row of the message list, scroll bar and all, for every axis of the
-    // ring joint away at long negative coordinates.
+    // refused with one line naming the point's coordinates on the axes that are away (or, while
+    // the controller reports a position that is no number, the axes whose position is not known),
+    // and nothing is written or sent; a touch on point 1 still drives there (a go-to is no start
+    // of the weld), and from there it starts. Jitter within 0.05 and a full turn of the part are
+    // no way off. The line fits its row of the message list, scroll bar and all, for every axis of
+    // the ring joint away at long negative coordinates, and for every axis of it not known.
     void startsAtTheFirstPoint_data()
     {
         QTest::addColumn<QString>("contour");
         QTest::addColumn<bool>("testMove");
-        QTest::addColumn<QList<float>>("stand");   // LX, LY, Z (and V for the ring joint)
-        QTest::addColumn<QString>("away");         // empty: starts where it stands
-        QTest::newRow("weld, LX away") << "seam" << false << QList<float>{25, 0, 0} << "LX -62.50";
-        QTest::newRow("test move, LY 3 away") << "seam" << true << QList<float>{-62.5f, 3, 0} << "LY 0.00";
+        QTest::addColumn<QList<float>>("stand");   // LX, LY, Z (and V for the ring joint); NaN: not known
+        QTest::addColumn<QString>("line");         // empty: starts where it stands
+        const float unknown = std::numeric_limits<float>::quiet_NaN();
+        const QList<float> noneKnown{unknown, unknown, unknown, unknown};
+        QTest::newRow("weld, LX away") << "seam" << false << QList<float>{25, 0, 0} << awayLine("LX -62.50");
+        QTest::newRow("test move, LY 3 away") << "seam" << true << QList<float>{-62.5f, 3, 0} << awayLine("LY 0.00");
         QTest::newRow("weld, within jitter") << "seam" << false << QList<float>{-62.45f, -0.05f, 0} << "";
-        QTest::newRow("weld, 0.06 away") << "seam" << false << QList<float>{-62.5f, 0, 0.06f} << "Z 0.00";
+        QTest::newRow("weld, 0.06 away") << "seam" << false << QList<float>{-62.5f, 0, 0.06f} << awayLine("Z 0.00");
         QTest::newRow("ring joint, a turn on") << "ring" << false << QList<float>{100, 20, -5, 360.02f} << "";
         QTest::newRow("ring joint, short of a turn") << "ring" << false << QList<float>{100, 20, -5, 359.9f}
-                                                     << "V 0.00";
-        QTest::newRow("ring joint, every axis far away") << "far ring" << false << QList<float>{0, 0, 0, 0}
-                                                         << "V -9999.99, LX -9999.99, LY -9999.99, Z -9999.99";
+                                                     << awayLine("V 0.00");
+        QTest::newRow("ring joint, every axis far away")
+            << "far ring" << false << QList<float>{0, 0, 0, 0}
+            << awayLine("V -9999.99, LX -9999.99, LY -9999.99, Z -9999.99");
+        QTest::newRow("ring joint, one axis not known") << "ring" << false << QList<float>{0, unknown, 0, 0}
+                                                        << unknownLine("LY");
+        QTest::newRow("weld, no axis known") << "seam" << false << QList<float>{unknown, unknown, unknown}
+                                             << unknownLine("LX, LY, Z");
+        QTest::newRow("ring joint, no axis known") << "ring" << false << noneKnown << unknownLine("V, LX, LY, Z");
+        QTest::newRow("ring joint far away, no axis known")
+            << "far ring" << false << noneKnown << unknownLine("V, LX, LY, Z");
     }
     void startsAtTheFirstPoint()
     {
         QFETCH(QString, contour);
         QFETCH(bool, testMove);
         QFETCH(QList<float>, stand);
-        QFETCH(QString, away);
+        QFETCH(QString, line);
         QVERIFY(startRunning());
         const bool ring = contour != QLatin1String("seam");
         ContourSnapshot program = ring ? ContourSamples::ring() : linear({-62.5f, 100}, kTwoSpeeds);
@@ -913,7 +937,9 @@ private slots:
                 [&] {
                     for (int i = 0; i < axes.size(); ++i) {
                         float at = 0;
-                        if (!m_console->gui()->reportedCoord(axes.at(i), &at) || at != p.value(i))
+                        const float want = p.value(i);
+                        if (!m_console->gui()->reportedCoord(axes.at(i), &at)
+                            || (std::isnan(want) ? !std::isnan(at) : at != want))
                             return false;
                     }
                     return true;
@@ -924,19 +950,19 @@ private slots:
         const int passports = passportCount();
         QSignalSpy messages(c, &CONTOUR::message);
         QVERIFY(m_console->pressStart());
-        if (away.isEmpty()) {
+        if (line.isEmpty()) {
             QCOMPARE(texts(messages), QStringList{kPressed});
             QCOMPARE(commandTexts(ring ? 3 : 2, 0).last(), QStringLiteral("EXEC_1(/programs/_temp1.npg)"));
             return;
         }
-        QCOMPARE(texts(messages), (QStringList{kPressed, awayLine(away)}));
-        const QString cut = cutInList(awayLine(away));
+        QCOMPARE(texts(messages), (QStringList{kPressed, line}));
+        const QString cut = cutInList(line);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QCOMPARE(commandTexts(0), QStringList());
         for (int channel = 1; channel <= 3; ++channel)
             QCOMPARE(programFile(channel), QByteArray("<missing>"));
         QCOMPARE(passportCount(), passports);
-        if (ring)
+        if (ring || line.startsWith(unknownLine({})))
             return;
 
         // The way there: a touch on point 1, then the start.

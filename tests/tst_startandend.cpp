@@ -328,7 +328,7 @@ private slots:
             logFile = gui.operatorLog().fileName();
             OperatorLines log(logFile);
             log.skip();
-            connect(&exitSignals, &ExitSignals::caught, &gui, &Gui::leaveBySignal);
+            gui.takeExitSignals(exitSignals);
             gui.show();
             QVERIFY(QTest::qWaitForWindowExposed(&gui));
             gui.speedLX->setValue(1500, 0);
@@ -420,7 +420,7 @@ private slots:
         auto gui = std::make_unique<Gui>();
         const QString logFile = gui->operatorLog().fileName();
         // As the program wires it: the window takes the signal until it is gone.
-        connect(&exitSignals, &ExitSignals::caught, gui.get(), &Gui::leaveBySignal);
+        gui->takeExitSignals(exitSignals);
         gui->show();
         QVERIFY(QTest::qWaitForWindowExposed(gui.get()));
         QCOMPARE(TestEnv::runLoop([&gui] { gui->actExit->trigger(); }), 0);
@@ -441,6 +441,36 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("Выполнен выход")),
                  QStringList{QStringLiteral("[I]Выполнен выход из программы автоматической сварки по комбинации клавиш")});
         QCOMPARE(readFile(FixedPaths::usersFile()), kUncleanUsers);
+    }
+
+    // An operator's exit and a signal handled in the same pass of the event loop: the exit is
+    // logged once, as the operator's, and the signal, which leaves nobody to read a box, has what
+    // the users file cannot take logged instead.
+    void operatorExitAndSignalInOnePass()
+    {
+        QVERIFY(freshLogFolder());
+        QVERIFY(usersWithoutRoomForACopy());
+        RecordingBoxes boxes;
+        ExitSignals exitSignals;
+        QString logFile;
+        {
+            Gui gui;
+            logFile = gui.operatorLog().fileName();
+            gui.takeExitSignals(exitSignals);
+            gui.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&gui));
+            QCOMPARE(TestEnv::runLoop([&gui, &exitSignals] {
+                         gui.actExit->trigger();
+                         // As the event loop hands it on when it is read in that same pass.
+                         emit exitSignals.caught(SIGTERM);
+                     }),
+                     0);
+        }
+        QVERIFY(boxes.boxes.isEmpty());
+        const QStringList lines = OperatorLines(logFile).all();
+        QCOMPARE(lines.filter(QStringLiteral("Выполнен выход")),
+                 QStringList{QStringLiteral("[I]Выполнен выход из программы автоматической сварки по комбинации клавиш")});
+        QCOMPARE(lines.constLast(), QStringLiteral("[W]") + kNoRoomForACopy);
     }
 
 #ifdef POKAVRO_BINARY

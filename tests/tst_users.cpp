@@ -18,6 +18,7 @@
 #include "autorization.h"
 #include "fixedpaths.h"
 #include "fulldisk.h"
+#include "messagelog.h"
 #include "registrationdialog.h"
 #include "testenv.h"
 #include "validators.h"
@@ -474,6 +475,32 @@ private slots:
         auto manager = makeManager();
         manager->readUsers();
         QVERIFY(recorder.boxes.isEmpty());
+        QCOMPARE(fileLogins(*manager), logins);
+    }
+
+    // The start reads the file only as far as the largest file of its format reaches: every user
+    // of a full file at the longest lengths comes back, also from a file that goes on beyond what
+    // one read could hold in memory (2 GiB; holes here, no disk).
+    void readsNoFurtherThanTheFormatReaches()
+    {
+        QByteArray bytes = fileHeader(kMaxFileUsers);
+        QStringList logins;
+        for (int i = 0; i < kMaxFileUsers; ++i) {
+            const QByteArray login = QByteArray::number(i).rightJustified(kMaxLoginBytes, 'u');
+            bytes += record(login, QByteArray(kMaxNameBytes, 'n'), QByteArray(kMaxHashBytes, 'h'), i % 3);
+            logins << QString::fromLatin1(login);
+        }
+        const QString path = FixedPaths::usersFile();
+        writeAll(path, bytes);
+        {
+            QFile file(path);
+            QVERIFY(file.resize(qint64(3) << 30));
+        }
+        const MessageLog quiet;  // a line of the reader's for every user
+        RecordingBoxes recorder;
+        auto manager = makeManager();
+        manager->readUsers();
+        QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle), QStringList());
         QCOMPARE(fileLogins(*manager), logins);
     }
 

@@ -19,6 +19,10 @@ namespace {
 constexpr quint16 kMagic = 0xF4A0;
 constexpr int kHeaderBytes = 4;
 constexpr int kRecordHeaderBytes = 8;
+// The largest file the format holds; the reader stops at the last counted record, and what may
+// follow it is never read.
+constexpr qint64 kMaxFileBytes =
+    kHeaderBytes + qint64(kMaxFileUsers) * (kRecordHeaderBytes + kMaxLoginBytes + kMaxNameBytes + kMaxHashBytes);
 
 const QString kBoxTitle = QStringLiteral("Система авторизации");
 
@@ -100,8 +104,8 @@ void AbstractManager::readUsers()
 {
     m_lastReadClean = false;
     // Only a regular file is read: the open of a named pipe would wait for a writer that never
-    // comes, a device may never end.
-    const FileRead file = readWholeFile(m_usersFile.fileName());
+    // comes, a device may never end. A huge file is read no further than its records can reach.
+    const FileRead file = readWholeFile(m_usersFile.fileName(), kMaxFileBytes);
     const QString fileError = QStringLiteral("Ошибка чтения файла ") + quoted(shownFileName());
     if (file.result == FileRead::NotRegular) {
         // Something is there, but no users file: a folder, a named pipe, a device.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -17,8 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,15 +301,43 @@ struct Identity {
     }
 };
 
-// The run's own folder in the temporary folder, which no other user reaches, made when first
-// needed (`make`) and removed at the run's end; a killed run leaves it (leftoverFolders()).
+// The folders the run's own folder may be in, the first one that takes it: the runtime folder
+// (memory, in the session the console runs in: what is written there reaches no disk), else the
+// temporary folder (TMPDIR).
+QStringList scratchLocations()
+{
+    QStringList locations;
+    // (Qt makes one below the temporary folder, and warns, where the session names none.)
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty())
+            locations << runtime;
+    }
+    // (No temporary folder where TMPDIR names none.)
+    const QString temp = QDir::tempPath();
+    if (!temp.isEmpty() && !locations.contains(temp))
+        locations << temp;
+    return locations;
+}
+
+const QString kPrivatePrefix = QStringLiteral("poKAVRO-settings-");
+
+// The run's own folder, which no other user reaches, for the files QSettings writes and reads; made
+// when first needed (`make`), made again where it is gone or could not be made, and removed at the
+// run's end. A killed run leaves it (leftoverFolders()).
 const QTemporaryDir* privateFolder(bool make = true)
 {
     static std::unique_ptr<QTemporaryDir> folder;
-    if (!folder && make)
-        folder = std::make_unique<QTemporaryDir>(
-            QDir::temp().filePath(QStringLiteral("poKAVRO-settings-%1-XXXXXX").arg(::getpid())));
-    return folder && folder->isValid() ? folder.get() : nullptr;
+    const auto usable = [] { return folder && folder->isValid() && QFileInfo(folder->path()).isDir(); };
+    if (make && !usable()) {
+        for (const QString& location : scratchLocations()) {
+            folder = std::make_unique<QTemporaryDir>(
+                QDir(location).filePath(kPrivatePrefix + QStringLiteral("%1-XXXXXX").arg(::getpid())));
+            if (folder->isValid())
+                break;
+        }
+    }
+    return usable() ? folder.get() : nullptr;
 }
 
 QString privateFile(const QString& kind)
@@ -316,29 +347,36 @@ QString privateFile(const QString& kind)
     return folder ? folder->filePath(QStringLiteral("%1-%2.ini").arg(kind).arg(++files)) : QString();
 }
 
-Values valuesOf(const QString& iniFile)
+// What QSettings reads from `iniFile`; nothing where it could not read all of it (no access, a line
+// it cannot parse).
+std::optional<Values> valuesOf(const QString& iniFile)
 {
     QSettings file(iniFile, QSettings::IniFormat);
     file.setIniCodec("UTF-8");
     Values values;
     for (const QString& key : file.allKeys())
         values.insert(key, addressable(key) ? file.value(key) : QVariant());
+    if (file.status() != QSettings::NoError)
+        return std::nullopt;
     return values;
 }
 
-// The values in the settings file at `path`, which holds `bytes` and is in the state `now`.
-// QSettings keeps what it read of a file by its name; one that changed but is alike to what it read
-// before is read from a copy under a name it has not seen.
-Values parsed(const QString& path, const QByteArray& bytes, const Identity& now)
+// The values in the settings file at `path`, which holds `bytes` and is in the state `now`;
+// nothing where they could not be read. QSettings keeps what it read of a file by its name, and
+// takes a file alike to that (size, time of change) as unchanged: such a file is read from a copy
+// under a name it has not seen. After a read that failed, what QSettings keeps is not known, and
+// every later read is made from a copy.
+std::optional<Values> parsed(const QString& path, const QByteArray& bytes, const Identity& now)
 {
-    static QHash<QString, Identity> readBefore;
+    static QHash<QString, std::optional<Identity>> readBefore;
     const auto before = readBefore.constFind(path);
-    if (before == readBefore.cend() || !before->alikeForQSettings(now)) {
-        readBefore.insert(path, now);
-        return valuesOf(path);
+    if (before == readBefore.cend() || (*before && !(*before)->alikeForQSettings(now))) {
+        std::optional<Values> values = valuesOf(path);
+        readBefore.insert(path, values ? std::optional<Identity>(now) : std::nullopt);
+        return values;
     }
     const QString copy = privateFile(QStringLiteral("read"));
-    Values values;
+    std::optional<Values> values;
     if (!copy.isEmpty() && writeWholeFile(copy, bytes, Replace::InPlace))
         values = valuesOf(copy);
     QFile::remove(copy);
@@ -373,15 +411,17 @@ bool serialized(Values values, QByteArray* bytes, Values* readBack)
         whole = file.status() == QSettings::NoError;
     }
     FileRead read;
+    std::optional<Values> back;
     if (whole && QFile::rename(written, check)) {
         read = readWholeFile(check);
-        *readBack = valuesOf(check);
+        back = valuesOf(check);
     }
     QFile::remove(written);
     QFile::remove(check);
-    if (read.result != FileRead::Read || !sameValues(*readBack, values))
+    if (read.result != FileRead::Read || !back || !sameValues(*back, values))
         return false;
     *bytes = read.bytes;
+    *readBack = *back;
     return true;
 }
 
@@ -389,13 +429,16 @@ bool serialized(Values values, QByteArray* bytes, Values* readBack)
 
 // A settings file as this run keeps it.
 struct Kept {
-    QString name;           // as the installation reaches it (FixedPaths), links not followed
-    bool inMemory = false;  // never written: the run keeps its changes to itself
+    QString name;          // as the installation reaches it (FixedPaths), links not followed
+    bool unread = false;   // the last look at the file could not read it: nothing is written
     bool present = false;  // a file was there when `stored` was read
-    Identity read;          // the file then
-    Values stored;          // what the file holds
-    Changes pending;        // what screens changed and the file does not hold yet, while any is open
-    int screens = 0;        // open on it
+    Identity read;         // the file then
+    // What the file holds; while it cannot be read, what it held when it was last read (nothing,
+    // where it never was), with what the run changed since.
+    Values stored;
+    Changes pending;       // what screens changed and the file does not hold yet, while any is open
+    int screens = 0;       // open on it
+    QSet<QString> told;    // what the operator was told about the file since it was last read
 
     Values held() const { return pending.appliedTo(stored); }
 };
@@ -409,39 +452,45 @@ QHash<QString, std::shared_ptr<Kept>>& keptFiles()
     return files;
 }
 
-// From now on the run reads defaults for the file and keeps what it changes to itself, so that
-// nothing read from defaults ever replaces the file.
-void keepInMemory(Kept& kept, const QString& why, const QString& line)
+// Until the file reads again the run goes on with what it last read of it (defaults, where it read
+// nothing) and keeps what it changes to itself: nothing it has not read ever replaces the file.
+// Each kind of fault is told once, until the file reads again.
+void notRead(Kept& kept, const QString& fault, const QString& told)
 {
-    kept.inMemory = true;
-    kept.stored.clear();
-    kept.pending = {};
-    QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 %2; defaults are used\n").arg(kept.name, why);
-    tell(line.arg(shown(kept.name)));
+    kept.unread = true;
+    if (kept.told.contains(told))
+        return;
+    kept.told.insert(told);
+    QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 %2; %3 are used\n")
+                               .arg(kept.name, fault,
+                                    kept.present ? QStringLiteral("the values read before") : QStringLiteral("defaults"));
+    tell(QStringLiteral("[W]Файл настроек %1 %2: используются %3, изменения не сохранятся")
+             .arg(shown(kept.name), told,
+                  kept.present ? QStringLiteral("настройки, прочитанные ранее") : QStringLiteral("настройки по умолчанию")));
 }
 
 void cannotBeRead(Kept& kept)
 {
-    keepInMemory(kept, QStringLiteral("cannot be read"),
-                 QStringLiteral("[W]Файл настроек %1 не удалось прочитать: используются настройки по умолчанию, "
-                                "изменения не сохранятся"));
+    notRead(kept, QStringLiteral("cannot be read"), QStringLiteral("не удалось прочитать"));
 }
 
 void noFile(Kept& kept)
 {
+    kept.unread = false;
+    kept.told.clear();
     kept.present = false;
     kept.stored.clear();
 }
 
 // A damaged file is moved aside, in a copy of its own every time: an earlier one is never
-// overwritten. False when it could not be.
+// overwritten. (A rename keeps the file's mode and owner.) False when it could not be.
 bool setAside(Kept& kept, const QString& path)
 {
     const QString aside = freeCopyName(path + QStringLiteral(".bad"));
-    if (aside.isEmpty() || !QFile::rename(path, aside)) {
-        keepInMemory(kept, QStringLiteral("is damaged and cannot be moved aside"),
-                     QStringLiteral("[W]Файл настроек %1 повреждён, и его не удалось отложить: используются "
-                                    "настройки по умолчанию, изменения не сохранятся"));
+    if (aside.isEmpty()
+        || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        notRead(kept, QStringLiteral("is damaged and cannot be moved aside"),
+                QStringLiteral("повреждён, и его не удалось отложить"));
         return false;
     }
     QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 is damaged; kept as %2, defaults are used\n")
@@ -451,13 +500,12 @@ bool setAside(Kept& kept, const QString& path)
     return true;
 }
 
-// `stored` becomes what the file holds now, where it changed since it was read. A file that cannot
-// be reached or read, or a damaged one that cannot be moved aside, leaves the run in memory. Only
-// a file that does not exist (nor the folder it would be in) is no file.
+// `stored` becomes what the file holds now, where it changed since it was read, or could not be
+// read the last time. A file that cannot be reached or read, or a damaged one that cannot be moved
+// aside, is not read (notRead()). Only a file that does not exist (nor the folder it would be in)
+// is no file.
 void readAgain(Kept& kept)
 {
-    if (kept.inMemory)
-        return;
     int error = 0;
     const QString path = linkedFile(kept.name, &error);
     struct stat st;
@@ -468,7 +516,7 @@ void readAgain(Kept& kept)
     if (error != 0 || !S_ISREG(st.st_mode))
         return cannotBeRead(kept);
     const Identity now(st);
-    if (kept.present && kept.read == now)
+    if (!kept.unread && kept.present && kept.read == now)
         return;
     const FileRead file = readWholeFile(path);
     if (file.result == FileRead::Missing)
@@ -480,9 +528,14 @@ void readAgain(Kept& kept)
             noFile(kept);
         return;
     }
-    kept.stored = parsed(path, file.bytes, now);
+    std::optional<Values> values = parsed(path, file.bytes, now);
+    if (!values)
+        return cannotBeRead(kept);
+    kept.stored = std::move(*values);
     kept.read = now;
     kept.present = true;
+    kept.unread = false;
+    kept.told.clear();
 }
 
 // Puts `values` in the place of the settings file: whole, or not at all.
@@ -505,14 +558,15 @@ bool publish(Kept& kept, const Values& values)
 }
 
 // Writes what the screens changed, where the file does not hold it yet. What cannot be written
-// waits for the next change of a screen open meanwhile.
+// waits for the next change of a screen open meanwhile; while the file cannot be read, what the
+// screens change is kept in memory only.
 void writeChanges(Kept& kept, const Changes& changes)
 {
     kept.pending.add(changes);
     // Merged with what the file holds by now.
     readAgain(kept);
     const Values held = kept.held();
-    if (sameValues(held, kept.stored) || kept.inMemory) {
+    if (sameValues(held, kept.stored) || kept.unread) {
         kept.stored = held;
         kept.pending = {};
         return;
@@ -586,16 +640,28 @@ std::unique_ptr<Settings> open()
 QStringList leftoverFolders()
 {
     // (The earlier console's name had no process id in it.)
-    static const QRegularExpression name(QStringLiteral("^poKAVRO-settings-(\\d+-)?[A-Za-z0-9]{6}$"));
+    static const QRegularExpression name(QStringLiteral("^%1(?:(\\d+)-)?[A-Za-z0-9]{6}$").arg(kPrivatePrefix));
     const QTemporaryDir* own = privateFolder(false);
-    const QDir temp = QDir::temp();
     QStringList folders;
-    for (const QString& entry : temp.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        struct stat st;
-        const QString path = temp.filePath(entry);
-        if (name.match(entry).hasMatch() && !(own && QDir(own->path()) == QDir(path))
-            && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+    for (const QString& location : scratchLocations()) {
+        const QDir dir(location);
+        for (const QString& entry : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QRegularExpressionMatch match = name.match(entry);
+            const QString path = dir.filePath(entry);
+            struct stat st;
+            if (!match.hasMatch() || (own && QDir(own->path()) == QDir(path))
+                || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+                || st.st_uid != ::geteuid())
+                continue;
+            // A run still alive (another console under another root) keeps its folder. Of this
+            // process's id only this run's own folder is alive: another is an earlier run's.
+            bool isNumber = false;
+            const qint64 pid = match.captured(1).toLongLong(&isNumber);
+            if (isNumber && pid != ::getpid() && pid > 0 && pid <= std::numeric_limits<pid_t>::max()
+                && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+                continue;
             folders << path;
+        }
     }
     return folders;
 }

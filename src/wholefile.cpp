@@ -22,23 +22,36 @@ constexpr int kMaxLinks = 40;
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// Every byte handed to the file has reached the disk. A buffered device keeps what it could not
-// write, and closing it does not say so; a file system may report a lack of room only when the
-// data is synced.
-bool onDisk(QFileDevice& file, const QByteArray& bytes, bool sync)
+// Every byte handed to the file (a file system may report a lack of room only when the data is
+// synced: the callers sync where it matters).
+bool writeAll(int fd, const QByteArray& bytes)
 {
-    return file.write(bytes) == bytes.size() && file.flush() && (!sync || ::fdatasync(file.handle()) == 0);
+    const char* at = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        left -= written;
+    }
+    return true;
 }
 
-// `sync`: the file is a kept one, rewritten where no new file can be made beside it.
+// `sync`: the file is a kept one, rewritten where no new file can be made beside it. Only a
+// regular file is rewritten (a missing one is made): the open waits for nothing (a named pipe
+// without a reader would hold it for good), and anything else under the name is left as it is.
 bool writeInPlace(const QString& path, const QByteArray& bytes, bool sync)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    const bool written = onDisk(file, bytes, sync);
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    struct stat st;
+    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 && writeAll(fd, bytes) && (!sync || ::fdatasync(fd) == 0);
+    whole = ::close(fd) == 0 && whole;
+    return whole;
 }
 
 // The name of the new file written beside `file`: one no other write of any process uses, and one
@@ -63,32 +76,20 @@ void takeOwnerAndMode(int fd, const struct stat& old)
     (void)::fchmod(fd, old.st_mode & 07777);
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* at = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        at += written;
-        left -= written;
-    }
-    return true;
-}
-
 enum class Beside { Written, Failed, FolderTakesNoNewFile };
 
 // Writes `bytes` to a new file beside `file` (no link in its path) and renames it over `file`
-// once every byte is on the disk.
-Beside writeBeside(const QString& file, const QByteArray& bytes)
+// once every byte is on the disk. Only a regular file is replaced: a named pipe, a device node or
+// a folder under the name stays. The new file gets the owner, group and mode of `like` where it is
+// given, else of the file it replaces.
+Beside writeBeside(const QString& file, const QByteArray& bytes, const struct stat* like = nullptr)
 {
     struct stat old;
     const bool replacing = ::stat(native(file).constData(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode))
+    if (replacing && !S_ISREG(old.st_mode))
         return Beside::Failed;
+    if (!like && replacing)
+        like = &old;
     // Readable by no one else until it has the mode of the file it replaces (the users file holds
     // password hashes); a new file gets the process's default. A name taken (a run before with the
     // same process id left it) is passed over.
@@ -96,14 +97,14 @@ Beside writeBeside(const QString& file, const QByteArray& bytes)
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < kMaxCopies; ++tries) {
         copy = copyName(file);
-        fd = ::open(native(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+        fd = ::open(native(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             return errno == EACCES ? Beside::FolderTakesNoNewFile : Beside::Failed;
     }
     if (fd < 0)
         return Beside::Failed;
-    if (replacing)
-        takeOwnerAndMode(fd, old);
+    if (like)
+        takeOwnerAndMode(fd, *like);
     bool whole = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
     whole = ::close(fd) == 0 && whole;
     if (whole && ::rename(native(copy).constData(), native(file).constData()) == 0)
@@ -138,6 +139,14 @@ bool writeWholeFile(const QString& localPath, const QByteArray& bytes, Replace h
 bool replaceFile(const QString& file, const QByteArray& bytes)
 {
     return writeBeside(file, bytes) == Beside::Written;
+}
+
+bool copyWholeFile(const QString& from, const QString& to)
+{
+    const FileRead source = readWholeFile(from);
+    const QString file = linkedFile(to);
+    return source.result == FileRead::Read && !file.isEmpty()
+        && writeBeside(file, source.bytes, &source.status) == Beside::Written;
 }
 
 QString linkedFile(const QString& localPath, int* error)
@@ -211,6 +220,7 @@ FileRead readWholeFile(const QString& localPath, qint64 maxBytes)
         return r;
     }
     r.size = st.st_size;
+    r.status = st;
     r.bytes = maxBytes < 0 ? file.readAll() : file.read(std::min<qint64>(maxBytes, std::max<qint64>(st.st_size, 0)));
     if (file.error() != QFileDevice::NoError) {
         r.bytes.clear();

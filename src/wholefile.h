@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 // How writeWholeFile puts the new bytes in place of the file.
 enum class Replace {
     // Written beside the file and renamed over it once every byte is on the disk: a reader never
@@ -22,8 +24,16 @@ enum class Replace {
 // cut file in the place of the old one. A file reached through symbolic links is the one the
 // kernel reaches (linkedFile()); it is replaced there, and the links stay. A replaced file keeps
 // its mode, and its owner and group where the process may give them; one the process may not
-// write is not replaced. False when the file could not be written whole.
+// write is not replaced, nor is anything but a regular file (a named pipe, a device node, a
+// folder): no write waits for a reader, and no node is replaced by a file. False when the file
+// could not be written whole.
 bool writeWholeFile(const QString& localPath, const QByteArray& bytes, Replace how = Replace::Beside);
+
+// Writes a copy of the regular file `from` to `to` as writeWholeFile() replaces a file: whole, or
+// not at all. The copy has the mode of `from`, and its owner and group where the process may give
+// them (a copy of the users file is no more readable than the file). False when `from` could not be
+// read or the copy could not be written whole.
+bool copyWholeFile(const QString& from, const QString& to);
 
 // Replaces `file`, a path without symbolic links (as linkedFile() gives it), by `bytes` as
 // Replace::Beside does, whether or not the process may write the file itself: the folder decides,
@@ -53,6 +63,7 @@ struct FileRead {
     Result result = Failed;
     QByteArray bytes;
     qint64 size = 0;  // the file's size when it was read
+    struct stat status {};  // the file's owner, mode ... when it was read
     int error = 0;    // errno of what failed
 };
 

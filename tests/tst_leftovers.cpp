@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "contour.h"
@@ -32,6 +34,16 @@ bool writeFile(const QString& path, const QByteArray& bytes = "left")
 QString copyOf(const QString& name, qint64 pid, int number)
 {
     return QStringLiteral(".%1.poKAVRO-%2-%3").arg(name).arg(pid).arg(number);
+}
+
+// The id of a process that ran and is gone.
+qint64 deadProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child ? qint64(child) : -1;
 }
 
 // The console's log lines of its start.
@@ -92,12 +104,15 @@ private slots:
     }
 
     // A start removes what a killed run left in every folder it writes kept files in, where their
-    // links lead too, and in the temporary folder, and names it in the operator log; also what a
-    // run with the same process id left, which no write of this run is kept from. An operator's
-    // own files, alike as their names may be, stay; so does this run's own settings folder.
+    // links lead too (a folder's, and a single file's), in the runtime and the temporary folders,
+    // and what the console before this one left beside the settings file; it names each in the
+    // operator log. Also what a run with the same process id left, which no write of this run is
+    // kept from. An operator's own files, alike as their names may be, stay; so do this run's own
+    // settings folder and the folder of a console that is still running.
     void startClearsWhatAKilledRunLeft()
     {
-        const qint64 dead = ::getpid() + 1;
+        const qint64 dead = deadProcess();
+        QVERIFY(dead > 0);
         const QString root = TestEnv::root();
         const QString bin = root + QStringLiteral("/home/oper/bin/");
         const QString contours = CONTOUR::contourFolder();
@@ -106,7 +121,13 @@ private slots:
         QVERIFY(QDir().mkpath(card));
         QVERIFY(QFile::rename(FixedPaths::settingsFile(), card + QStringLiteral("settings.ini")));
         QVERIFY(QFile::link(card + QStringLiteral("settings.ini"), FixedPaths::settingsFile()));
+        // A taught point kept in a folder of its own, through a link.
+        const QString elsewhere = root + QStringLiteral("/elsewhere/");
+        QVERIFY(writeFile(elsewhere + QStringLiteral("ring.pnt")));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("ring.pnt"), FixedPaths::pointDir() + QStringLiteral("ring.pnt")));
         const QString temp = QDir::tempPath() + QLatin1Char('/');
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QLatin1Char('/');
+        QVERIFY(runtime.startsWith(temp));
         // (This run's own settings folder is made by its first settings write.)
         SettingsFile::open()->setValue(QStringLiteral("Gui/Speed"), 3.75);
 
@@ -117,24 +138,38 @@ private slots:
             FixedPaths::programDir() + copyOf(QStringLiteral("weld.npg"), dead, 4),
             FixedPaths::programDir() + QStringLiteral("ch2/") + copyOf(QStringLiteral("seam.npg"), dead, 5),
             card + copyOf(QStringLiteral("settings.ini"), dead, 6),
+            elsewhere + copyOf(QStringLiteral("ring.pnt"), dead, 7),
             bin + copyOf(QStringLiteral("users.bin"), ::getpid(), 1),
+            bin + QStringLiteral("settings.ini.work"),
+            bin + QStringLiteral("settings.ini.work.lock"),
+            card + QStringLiteral("settings.ini.check12"),
+            card + QStringLiteral("settings.ini.work"),
         };
-        const QString privateFolder = temp + QStringLiteral("poKAVRO-settings-%1-aB3xY9").arg(dead);
+        const QString privateFolder = runtime + QStringLiteral("poKAVRO-settings-%1-aB3xY9").arg(dead);
+        const QString tempFolder = temp + QStringLiteral("poKAVRO-settings-%1-cD4eF5").arg(dead);
         const QString earlierFolder = temp + QStringLiteral("poKAVRO-settings-Qw7Rt2");
-        const QString samePidFolder = temp + QStringLiteral("poKAVRO-settings-%1-Zz9Yy8").arg(::getpid());
+        const QString samePidFolder = runtime + QStringLiteral("poKAVRO-settings-%1-Zz9Yy8").arg(::getpid());
+        const QString runningFolder = runtime + QStringLiteral("poKAVRO-settings-%1-Rr5Ss6").arg(::getppid());
         const QStringList kept{
             bin + QStringLiteral("users.bin.backup"),
             bin + QStringLiteral("users.bin.a1B2c3"),
             bin + QStringLiteral("users.bin.poKAVRO-12-1"),
             bin + QStringLiteral(".users.bin.poKAVRO-old"),
+            bin + QStringLiteral("settings.ini.work.a1B2c3"),
+            bin + QStringLiteral("settings.ini.checkpoint"),
+            bin + QStringLiteral("settings.ini.old"),
             contours + QStringLiteral("contour.save.old1"),
+            elsewhere + QStringLiteral("ring.pnt.old"),
             FixedPaths::logDir() + copyOf(QStringLiteral("notes.txt"), dead, 1),
             temp + QStringLiteral("poKAVRO-settings.ini"),
+            runningFolder + QStringLiteral("/written-1.ini"),
         };
         for (const QString& file : left + kept)
             QVERIFY2(writeFile(file), qPrintable(file));
-        QVERIFY(writeFile(privateFolder + QStringLiteral("/written-1.ini")));
-        QVERIFY(writeFile(privateFolder + QStringLiteral("/written-1.ini.lock")));
+        for (const QString& folder : {privateFolder, tempFolder}) {
+            QVERIFY(writeFile(folder + QStringLiteral("/written-1.ini")));
+            QVERIFY(writeFile(folder + QStringLiteral("/written-1.ini.lock")));
+        }
         QVERIFY(QDir().mkpath(earlierFolder));
         QVERIFY(QDir().mkpath(samePidFolder));
         QVERIFY(QDir().mkpath(bin + copyOf(QStringLiteral("folder"), dead, 1)));
@@ -144,21 +179,20 @@ private slots:
         QVERIFY2(lines[0].startsWith(kCleared), qPrintable(lines[0]));
         QStringList named = lines[0].mid(kCleared.size()).split(QStringLiteral(", "));
         QStringList expected;
-        for (const QString& file : left + QStringList{privateFolder, earlierFolder, samePidFolder})
+        for (const QString& file : left + QStringList{privateFolder, tempFolder, earlierFolder, samePidFolder})
             expected << FixedPaths::system(file);
         named.sort();
         expected.sort();
         QCOMPARE(named, expected);
         for (const QString& file : left)
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
-        QVERIFY(!QFileInfo::exists(privateFolder));
-        QVERIFY(!QFileInfo::exists(earlierFolder));
-        QVERIFY(!QFileInfo::exists(samePidFolder));
+        for (const QString& folder : {privateFolder, tempFolder, earlierFolder, samePidFolder})
+            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         for (const QString& file : kept)
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         QVERIFY(QFileInfo(bin + copyOf(QStringLiteral("folder"), dead, 1)).isDir());
         QVERIFY(QFileInfo(FixedPaths::settingsFile()).isSymLink());
-        QCOMPARE(QDir::temp().entryList({QStringLiteral("poKAVRO-settings-%1-*").arg(::getpid())}, QDir::Dirs).size(), 1);
+        QCOMPARE(QDir(runtime).entryList({QStringLiteral("poKAVRO-settings-%1-*").arg(::getpid())}, QDir::Dirs).size(), 1);
         SettingsFile::open()->setValue(QStringLiteral("Gui/Speed"), 4.75);
         QCOMPARE(SettingsFile::open()->value(QStringLiteral("Gui/Speed")).toDouble(), 4.75);
 

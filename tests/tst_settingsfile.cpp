@@ -1,5 +1,6 @@
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPen>
 #include <QSettings>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,58 @@ struct FileState {
 
 const QString kNotWritten =
     QStringLiteral("[W]Настройки не сохранены: не удалось записать файл /home/oper/bin/settings.ini");
+// A section whose name does not end.
+const QByteArray kUnparsed = "[Network\nDriveTcpPort=7001\n[A]\nx=1\n";
+const QString kNotReadKeptBefore =
+    QStringLiteral("[W]Файл настроек /home/oper/bin/settings.ini не удалось прочитать: используются настройки, "
+                   "прочитанные ранее, изменения не сохранятся");
+
+// Replaces the file at `path` by `bytes` of the same size, and gives it back the time of change it
+// had, as a copy that keeps the times does.
+void replaceAlike(const QString& path, const QByteArray& bytes)
+{
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(qint64(bytes.size()), qint64(st.st_size));
+    writeFile(path, bytes);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// An environment variable set to `value` while it lives.
+class EnvironmentHold
+{
+public:
+    EnvironmentHold(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentHold() { qputenv(m_name, m_saved); }
+    EnvironmentHold(const EnvironmentHold&) = delete;
+    EnvironmentHold& operator=(const EnvironmentHold&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+};
+
+// What the test's temporary folder (where its runtime folder is too) holds, at any depth.
+QStringList inTemporaryFolder(const QStringList& names = {}, QDir::Filters filters = QDir::AllEntries | QDir::Hidden)
+{
+    QStringList found;
+    QDirIterator it(TestEnv::root() + QStringLiteral("/tmp"), names, filters | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+// The private settings folders of this run.
+QStringList ownPrivateFolders()
+{
+    return inTemporaryFolder({QStringLiteral("poKAVRO-settings-%1-*").arg(::getpid())}, QDir::Dirs);
+}
 
 // The installation in a root of its own while it lives: what the console decides about a settings
 // file for a whole run starts afresh.
@@ -487,6 +541,7 @@ private slots:
         QTest::newRow("no read permission") << "no read permission";
         QTest::newRow("folder not searchable") << "folder not searchable";
         QTest::newRow("a file in the way") << "a file in the way";
+        QTest::newRow("a line that cannot be parsed") << "a line that cannot be parsed";
     }
     void unreadableFile()
     {
@@ -516,6 +571,8 @@ private slots:
         } else if (kind == QLatin1String("a file in the way")) {
             QVERIFY(QDir().rmdir(folder));
             writeFile(folder, stored);
+        } else if (kind == QLatin1String("a line that cannot be parsed")) {
+            writeFile(path, kUnparsed);
         } else {
             writeFile(path, stored);
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
@@ -550,6 +607,8 @@ private slots:
             QCOMPARE(readAll(path), stored);
         if (kind == QLatin1String("a file in the way"))
             QCOMPARE(readAll(folder), stored);
+        if (kind == QLatin1String("a line that cannot be parsed"))
+            QCOMPARE(readAll(path), kUnparsed);
     }
 
     // Links are followed as the kernel follows them: the installation's folder a relative link to a
@@ -618,7 +677,7 @@ private slots:
     // Nothing is written anywhere unless a value really changes, with hard links or without: not
     // by an opening that only reads (the reconnecting links read the controllers' addresses every
     // second), nor by a screen that sets its values to those stored; no file is made, written or
-    // renamed in the settings' folder or the temporary folder, and no line is told. A real change
+    // renamed in the settings' folder or the temporary and runtime folders, and no line is told. A real change
     // is written as the one new file that replaces the settings file.
     void writtenOnlyWhenAValueChanges_data()
     {
@@ -648,7 +707,7 @@ private slots:
         // (Its first close stores the defaults it shows.)
         delete new RateCalc(nullptr);
         const FileState before(FixedPaths::settingsFile());
-        const QStringList temp = QDir::temp().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList temp = inTemporaryFolder();
         FolderWatch watch(folder);
         QVERIFY(watch.watching());
 
@@ -678,7 +737,7 @@ private slots:
         QCOMPARE(watch.changes(), QStringList());
         QVERIFY(FileState(FixedPaths::settingsFile()) == before);
         QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
-        QCOMPARE(QDir::temp().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), temp);
+        QCOMPARE(inTemporaryFolder(), temp);
         QCOMPARE(m_told, QStringList());
 
         SettingsFile::open()->setValue("RateCalc/Diam", 613.5f);
@@ -689,30 +748,245 @@ private slots:
     }
 
     // The line about a write that failed names the settings file as the installation knows it, also
-    // where the file is reached through links and the new file was made but did not read back whole
-    // (a file size limit that cuts it).
+    // where the file is reached through links and the new file was made beside the file behind
+    // them, but the disk there did not take all of it (room for a small file only); and where the
+    // process may write no file that large at all (a file size limit: the new bytes are not even
+    // made ready in the run's private folder, and nothing is made behind the links).
+    void cutWriteBehindLinksNamesTheInstallationsFile_data()
+    {
+        FullDisk::addColumn();
+        QTest::addColumn<int>("room");
+        QTest::newRow("file size limit") << int(FullDisk::FileSizeLimit) << 100;
+        // (Not FAT: it holds no link.)
+        QTest::newRow("tmpfs, room for a small file") << int(FullDisk::Tmpfs) << 4096;
+    }
     void cutWriteBehindLinksNamesTheInstallationsFile()
     {
-        OwnRoot own(QStringLiteral("cut-behind-links"));
+        QFETCH(int, disk);
+        QFETCH(int, room);
+        const QString base = QStringLiteral("cut-behind-links/") + QString::number(disk);
+        OwnRoot own(base);
         QVERIFY(QDir().rmdir(QFileInfo(FixedPaths::settingsFile()).path()));
-        const CardLinks card(TestEnv::root() + QStringLiteral("/cut-behind-links"));
+        FullDisk full(FullDisk::Kind(disk), TestEnv::root() + QLatin1Char('/') + base + QStringLiteral("/card"));
+        if (!full.unavailable().isEmpty())
+            QSKIP(qPrintable(full.unavailable()));
+        const CardLinks card(TestEnv::root() + QLatin1Char('/') + base);
         QVERIFY(card.made() && card.link(QStringLiteral("settings.ini")));
         const QString onCard = card.onCard(QStringLiteral("settings.ini"));
-        const QByteArray before = "[Network]\nDriveHost=127.0.0.1\nDriveTcpPort=7001\n";
-        writeFile(onCard, before);
-        FullDisk limit(FullDisk::FileSizeLimit, card.onCard(QString()));
-        // Room for the small lock file QSettings writes first, not for the settings.
-        limit.fill(100);
+        writeFile(onCard, "[Network]\nDriveHost=127.0.0.1\nDriveTcpPort=7001\n");
+        // (A write that succeeds: the failure after it is told.)
+        SettingsFile::open()->setValue("RateCalc/Diam", 7.5f);
+        const QByteArray before = readAll(onCard);
+        QVERIFY(before.contains("Diam"));
+        FolderWatch watch(card.onCard(QString()));
+        QVERIFY(watch.watching());
+        full.fill(room);
+        watch.changes();
         {
             auto settings = SettingsFile::open();
-            settings->setValue("Note/Text", QString(300, QLatin1Char('x')));
+            // More than one of the disk's blocks.
+            settings->setValue("Note/Text", QString(6000, QLatin1Char('x')));
         }
-        limit.free();
+        QCOMPARE(watch.made().size(), disk == FullDisk::FileSizeLimit ? 0 : 1);
+        full.free();
         QCOMPARE(m_told, QStringList{kNotWritten});
         QCOMPARE(readAll(onCard), before);
         QVERIFY(card.stand(QStringLiteral("settings.ini")));
         QCOMPARE(QDir(card.onCard(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{"settings.ini"});
+    }
+
+    // What a screen changed is written merged with what the file holds when the screen goes: a
+    // change another screen made meanwhile stays, though the screen still shows the value from
+    // before, and so does one another program made (a file of another size). A file that cannot be
+    // read by then is not written over: the change is the run's own until the file reads again.
+    void writeMergesWithTheFileAsItIsThen_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("another screen") << "another screen";
+        QTest::newRow("another program") << "another program";
+        QTest::newRow("unreadable") << "unreadable";
+    }
+    void writeMergesWithTheFileAsItIsThen()
+    {
+        QFETCH(QString, meanwhile);
+        const QString path = FixedPaths::settingsFile();
+        const QByteArray opened = "[A]\nkeep=1\nx=1\n";
+        writeFile(path, opened);
+        auto screen = SettingsFile::open();
+        QCOMPARE(screen->value("A/x").toInt(), 1);
+        std::optional<PermissionsHold> unreadable;
+        if (meanwhile == QLatin1String("another screen")) {
+            SettingsFile::open()->setValue("A/x", 2);
+        } else if (meanwhile == QLatin1String("another program")) {
+            writeFile(path, "[A]\nkeep=1\nx=2\n[B]\nz=3\n");
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+            unreadable.emplace();
+        }
+        screen->setValue("A/y", 5);
+        QCOMPARE(screen->value("A/x").toInt(), 1);
+        screen.reset();
+        if (unreadable) {
+            QCOMPARE(SettingsFile::open()->value("A/y").toInt(), 5);
+            unreadable.reset();
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(readAll(path), opened);
+            QCOMPARE(m_told, QStringList{kNotReadKeptBefore});
+            auto settings = SettingsFile::open();
+            QCOMPARE(settings->allKeys(), (QStringList{"A/keep", "A/x"}));
+            return;
+        }
+        QCOMPARE(m_told, QStringList());
+        auto settings = SettingsFile::open();
+        QCOMPARE(settings->value("A/keep").toInt(), 1);
+        QCOMPARE(settings->value("A/x").toInt(), 2);
+        QCOMPARE(settings->value("A/y").toInt(), 5);
+        QCOMPARE(settings->value("B/z", 3).toInt(), 3);
+        const QByteArray written = readAll(path);
+        QVERIFY(written.contains("x=2\n"));
+        QVERIFY(written.contains("y=5\n"));
+        QCOMPARE(written.contains("z=3\n"), meanwhile == QLatin1String("another program"));
+    }
+
+    // A file replaced by another of the same size and time of change (a copy that keeps the times,
+    // a restore, FAT's clock of two seconds) is read anew. Where that read fails (no copy to read
+    // it from can be made), the run goes on with what it read before and writes nothing: a change
+    // then does not empty the file. The next opening reads the file again.
+    void replacedAlikeIsReadAnew_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("read") << false;
+        QTest::newRow("read fails") << true;
+    }
+    void replacedAlikeIsReadAnew()
+    {
+        QFETCH(bool, readFails);
+        const QString path = FixedPaths::settingsFile();
+        const QByteArray second = "[Network]\nDriveHost=127.0.0.6\nDriveTcpPort=7001\n[A]\nx=1\n";
+        writeFile(path, "[Network]\nDriveHost=127.0.0.5\nDriveTcpPort=7001\n[A]\nx=1\n");
+        QCOMPARE(NetConfig::drive().host, QStringLiteral("127.0.0.5"));
+        replaceAlike(path, second);
+        FullDisk full(FullDisk::FileSizeLimit, QFileInfo(path).absolutePath());
+        if (readFails) {
+            full.fill();
+            {
+                auto settings = SettingsFile::open();
+                QCOMPARE(settings->value("Network/DriveHost").toString(), QStringLiteral("127.0.0.5"));
+                QCOMPARE(settings->value("Network/DriveTcpPort").toInt(), 7001);
+                settings->setValue("A/x", 2);
+            }
+            full.free();
+            QCOMPARE(readAll(path), second);
+            QCOMPARE(m_told, QStringList{kNotReadKeptBefore});
+        }
+        QCOMPARE(NetConfig::drive().host, QStringLiteral("127.0.0.6"));
+        QCOMPARE(SettingsFile::open()->value("A/x").toInt(), 1);
+        SettingsFile::open()->setValue("A/y", 3);
+        const QByteArray written = readAll(path);
+        for (const char* line : {"DriveHost=127.0.0.6\n", "DriveTcpPort=7001\n", "x=1\n", "y=3\n"})
+            QVERIFY2(written.contains(line), line);
+    }
+
+    // A file that cannot be read for a while (after it was read) leaves the run with the values it
+    // read, not with defaults; a screen's change meanwhile is the run's own, and is given up once
+    // the file reads again: the run goes on with what the file holds then. Told once.
+    void unreadableForAWhile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no read permission") << "no read permission";
+        QTest::newRow("folder not searchable") << "folder not searchable";
+    }
+    void unreadableForAWhile()
+    {
+        QFETCH(QString, kind);
+        const bool permission = kind == QLatin1String("no read permission");
+        if (!permission && ::geteuid() != 0)
+            QSKIP("only root runs a thread as another user");
+        const QString path = FixedPaths::settingsFile();
+        const QString folder = QFileInfo(path).absolutePath();
+        const QByteArray before = "[Network]\nDriveHost=127.0.0.5\nDriveTcpPort=7001\n";
+        const QByteArray meanwhile = "[Network]\nDriveHost=127.0.0.7\nDriveTcpPort=7001\n";
+        writeFile(path, before);
+        QCOMPARE(NetConfig::drive().host, QStringLiteral("127.0.0.5"));
+        {
+            std::optional<PermissionsHold> permissions;
+            std::optional<AsUser> console;
+            if (permission) {
+                QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+                permissions.emplace();
+            } else {
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner));
+                console.emplace(4321, 4321);
+                QVERIFY(console->holds());
+            }
+            for (const int port : {7001, 7002, 7002}) {
+                QCOMPARE(NetConfig::drive().host, QStringLiteral("127.0.0.5"));
+                QCOMPARE(NetConfig::drive().tcpPort, port);
+                SettingsFile::open()->setValue("Network/DriveTcpPort", 7002);
+            }
+            // Another program writes the file meanwhile.
+            if (permission)
+                writeFile(path, meanwhile);
+        }
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup));
+        QCOMPARE(m_told, QStringList{kNotReadKeptBefore});
+        QCOMPARE(readAll(path), permission ? meanwhile : before);
+        QCOMPARE(NetConfig::drive().host, permission ? QStringLiteral("127.0.0.7") : QStringLiteral("127.0.0.5"));
+        QCOMPARE(NetConfig::drive().tcpPort, 7001);
+        SettingsFile::open()->setValue("RateCalc/Diam", 7.5f);
+        QVERIFY(readAll(path).contains("DriveTcpPort=7001\n"));
+        QCOMPARE(m_told, QStringList{kNotReadKeptBefore});
+    }
+
+    // The run's private folder, where the new settings are made ready, is made again where it is
+    // gone (a cleaner of the temporary folder), or could not be made for a while; it lies in the
+    // runtime folder, else (Qt's fallback) in the temporary folder.
+    void privateFolderMadeAgain_data()
+    {
+        QTest::addColumn<bool>("runtime");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("removed") << true << true;
+        QTest::newRow("removed, no runtime folder") << false << true;
+        QTest::newRow("removed, no folder at all for a while") << false << false;
+    }
+    void privateFolderMadeAgain()
+    {
+        QFETCH(bool, runtime);
+        QFETCH(bool, temporary);
+        TestEnv::configureControllers();
+        SettingsFile::open()->setValue("A/x", 1);
+        QCOMPARE(ownPrivateFolders().size(), 1);
+        QVERIFY(QDir(ownPrivateFolders().first()).removeRecursively());
+        // A folder in which nothing can be made: as the temporary folder, and above the runtime
+        // folder (Qt makes a runtime folder that is missing, else one in the temporary folder).
+        const QString closed = TestEnv::root() + QStringLiteral("/tmp/closed");
+        QVERIFY(QDir().mkpath(closed));
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        {
+            std::optional<EnvironmentHold> noRuntime;
+            std::optional<EnvironmentHold> noTemporary;
+            if (!runtime)
+                noRuntime.emplace("XDG_RUNTIME_DIR", QFile::encodeName(closed + QStringLiteral("/runtime")));
+            if (!temporary)
+                noTemporary.emplace("TMPDIR", QFile::encodeName(closed));
+            const PermissionsHold permissions;
+            SettingsFile::open()->setValue("A/x", 2);
+            QCOMPARE(ownPrivateFolders().size(), temporary ? 1 : 0);
+        }
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const bool written = runtime || temporary;
+        QCOMPARE(m_told, written ? QStringList() : QStringList{kNotWritten});
+        QCOMPARE(SettingsFile::open()->value("A/x").toInt(), written ? 2 : 1);
+        QVERIFY(readAll(FixedPaths::settingsFile()).contains(written ? "x=2\n" : "x=1\n"));
+        SettingsFile::open()->setValue("A/x", 3);
+        QVERIFY(readAll(FixedPaths::settingsFile()).contains("x=3\n"));
+        QCOMPARE(ownPrivateFolders().size(), 1);
+        QVERIFY(QDir(closed).isEmpty());
     }
 
     // A value that is no finite number, or does not fit an int, reads as the default.

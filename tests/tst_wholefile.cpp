@@ -1,14 +1,17 @@
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "autorization.h"
 #include "cardlinks.h"
 #include "fulldisk.h"
+#include "namedpipe.h"
 #include "readonlyfolder.h"
 #include "testenv.h"
 #include "wholefile.h"
@@ -223,6 +226,117 @@ private slots:
         QVERIFY(QFileInfo::exists(card.onCard(QStringLiteral("users.bin"))));
         QVERIFY(!QFileInfo::exists(card.misread(QStringLiteral("users.bin"))));
         QVERIFY(card.stand(QStringLiteral("users.bin")));
+    }
+
+    // Nothing but a regular file is written: a named pipe (also one a link leads to, also in a
+    // folder where the file would be rewritten in place) or a device node under the name stays as
+    // it is, and the write fails at once; no write waits for a pipe's reader (one that does is let
+    // go after a while, and fails the row).
+    void onlyARegularFileIsWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("readOnlyFolder");
+        for (const char* kind : {"named pipe", "link to a named pipe", "device"}) {
+            for (const auto& [name, how] : {std::pair{"beside", Replace::Beside},
+                                            std::pair{"beside where possible", Replace::BesideWherePossible},
+                                            std::pair{"in place", Replace::InPlace}})
+                QTest::addRow("%s, %s", kind, name) << kind << int(how) << false;
+        }
+        QTest::newRow("named pipe, beside where possible, read-only folder")
+            << "named pipe" << int(Replace::BesideWherePossible) << true;
+        QTest::newRow("named pipe, in place, read-only folder") << "named pipe" << int(Replace::InPlace) << true;
+    }
+    void onlyARegularFileIsWritten()
+    {
+        const int kReleaseAfterMs = 3000;
+        QFETCH(QString, kind);
+        QFETCH(int, how);
+        QFETCH(bool, readOnlyFolder);
+        const QString folder = rowFolder(QStringLiteral("regular"));
+        const QString path = folder + QStringLiteral("/_temp1.npg");
+        const QString node = kind == QLatin1String("named pipe") ? path : folder + QStringLiteral("/node");
+        std::unique_ptr<NamedPipe> pipe;
+        if (kind == QLatin1String("device")) {
+            // A node of the memory device that takes every byte, made in the row's own folder.
+            if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                QSKIP("no device node can be made here");
+        } else {
+            pipe = std::make_unique<NamedPipe>(node, kReleaseAfterMs, NamedPipe::Waits::Writer);
+            QVERIFY(pipe->made());
+        }
+        if (node != path)
+            QVERIFY(QFile::link(node, path));
+        const auto kindOf = [](const QString& file) {
+            struct stat st;
+            return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0u;
+        };
+        const uint nodeKind = kindOf(node);
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        bool written = true;
+        {
+            std::unique_ptr<ReadOnlyFolder> readOnly;
+            if (readOnlyFolder) {
+                readOnly = std::make_unique<ReadOnlyFolder>(folder);
+                QVERIFY(readOnly->holds());
+            }
+            QElapsedTimer clock;
+            clock.start();
+            written = writeWholeFile(path, "G1 X1\n", Replace(how));
+            // Not held until the pipe's reader came.
+            QVERIFY(clock.elapsed() < kReleaseAfterMs);
+        }
+        QVERIFY(!written);
+        QCOMPARE(kindOf(node), nodeKind);
+        if (node != path)
+            QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    }
+
+    // A copy of a file keeps its mode, and its owner and group (as root, who may give any owner); a
+    // copy that cannot be written whole is not there at all.
+    void copyKeepsModeAndOwner_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<bool>("fullDisk");
+        for (const uint mode : {0600u, 0640u, 0604u})
+            QTest::addRow("%o", mode) << mode << false;
+        QTest::newRow("full disk") << 0600u << true;
+    }
+    void copyKeepsModeAndOwner()
+    {
+        QFETCH(uint, mode);
+        QFETCH(bool, fullDisk);
+        const QString folder = rowFolder(QStringLiteral("copy"));
+        const QString path = folder + QStringLiteral("/users.bin");
+        const QString copy = path + QStringLiteral(".bak");
+        const QByteArray bytes(5000, 'u');
+        QVERIFY(writeWholeFile(path, bytes));
+        const QByteArray native = QFile::encodeName(path);
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QCOMPARE(::chown(native.constData(), 4321, 4322), 0);
+        QCOMPARE(::chmod(native.constData(), mode), 0);
+        FullDisk full(FullDisk::FileSizeLimit, folder);
+        if (fullDisk)
+            full.fill(100);
+        const bool copied = copyWholeFile(path, copy);
+        full.free();
+        QCOMPARE(copied, !fullDisk);
+        if (fullDisk) {
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"users.bin"});
+            return;
+        }
+        QCOMPARE(readAll(copy), bytes);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        QCOMPARE(uint(st.st_mode & 07777), mode);
+        if (root) {
+            QCOMPARE(uint(st.st_uid), 4321u);
+            QCOMPARE(uint(st.st_gid), 4322u);
+        }
+        QVERIFY(!copyWholeFile(folder + QStringLiteral("/none"), copy + QStringLiteral("2")));
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral("2")));
     }
 
     // A replaced file keeps its owner, group and mode (as root, who may give any owner).

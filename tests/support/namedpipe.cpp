@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-NamedPipe::NamedPipe(const QString& localPath, int releaseAfterMs) : m_path(localPath)
+NamedPipe::NamedPipe(const QString& localPath, int releaseAfterMs, Waits waits) : m_path(localPath), m_waits(waits)
 {
     QFile::remove(m_path);
     m_made = ::mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0;
@@ -18,8 +18,12 @@ NamedPipe::NamedPipe(const QString& localPath, int releaseAfterMs) : m_path(loca
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_wake.wait_for(lock, std::chrono::milliseconds(releaseAfterMs), [this] { return m_dropped; }))
             return;
-        while (!m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_dropped; }))
-            release();
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_dropped; })) {
+            if (m_waits == Waits::Reader)
+                release();
+            else
+                drain();
+        }
     });
 }
 
@@ -35,8 +39,12 @@ NamedPipe::~NamedPipe()
     }
     if (!m_made)
         return;
-    // A reader caught in its open now ends too; one that comes later finds no pipe.
-    release();
+    // A reader caught in its open now ends too; one that comes later finds no pipe. (A writer let
+    // go has written all it had while the read end was open.)
+    if (m_waits == Waits::Reader)
+        release();
+    if (m_readEnd >= 0)
+        ::close(m_readEnd);
     ::unlink(QFile::encodeName(m_path).constData());
 }
 
@@ -48,4 +56,14 @@ void NamedPipe::release()
         ::close(fd);
         m_released = true;
     }
+}
+
+void NamedPipe::drain()
+{
+    // Held open from now on: a writer's open ends, and its bytes always find a reader.
+    if (m_readEnd < 0)
+        m_readEnd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    char bytes[4096];
+    while (m_readEnd >= 0 && ::read(m_readEnd, bytes, sizeof bytes) > 0)
+        m_released = true;
 }

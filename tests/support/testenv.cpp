@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -38,6 +39,11 @@ bool setUp()
     QDir(g_root->path()).mkpath(QStringLiteral("work"));
     ::setenv("POKAVRO_ROOT", path.constData(), 1);
     ::setenv("TMPDIR", (path + "/tmp").constData(), 1);
+    // The session's runtime folder too (the settings' private folder is made there).
+    const QByteArray runtime = path + "/tmp/runtime";
+    if (::mkdir(runtime.constData(), 0700) != 0)
+        return false;
+    ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     QDir::setCurrent(g_root->path() + QStringLiteral("/work"));
     return true;
 }

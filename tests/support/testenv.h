@@ -14,8 +14,8 @@
 #include "runner.h"
 
 // Every test process runs in a private temporary root: POKAVRO_ROOT (the installation's fixed
-// paths), TMPDIR (shared-memory keys) and the working directory all point into it, and it is
-// removed when the process ends.
+// paths), TMPDIR (shared-memory keys), XDG_RUNTIME_DIR (a folder in TMPDIR) and the working
+// directory all point into it, and it is removed when the process ends.
 namespace TestEnv {
 
 // Creates the root and points the environment at it; called by POKAVRO_TEST_MAIN before the

@@ -347,16 +347,19 @@ QString privateFile(const QString& kind)
     return folder ? folder->filePath(QStringLiteral("%1-%2.ini").arg(kind).arg(++files)) : QString();
 }
 
-// What QSettings reads from `iniFile`; nothing where it could not read all of it (no access, a line
-// it cannot parse).
-std::optional<Values> valuesOf(const QString& iniFile)
+// What QSettings reads from `iniFile`; nothing where it could not read it. A file with a line it
+// cannot parse is read as far as it can: with `partial` it gives those values and says so, without
+// it nothing.
+std::optional<Values> valuesOf(const QString& iniFile, bool* partial = nullptr)
 {
     QSettings file(iniFile, QSettings::IniFormat);
     file.setIniCodec("UTF-8");
     Values values;
     for (const QString& key : file.allKeys())
         values.insert(key, addressable(key) ? file.value(key) : QVariant());
-    if (file.status() != QSettings::NoError)
+    if (partial)
+        *partial = file.status() == QSettings::FormatError;
+    if (file.status() != QSettings::NoError && !(partial && *partial))
         return std::nullopt;
     return values;
 }
@@ -366,19 +369,19 @@ std::optional<Values> valuesOf(const QString& iniFile)
 // takes a file alike to that (size, time of change) as unchanged: such a file is read from a copy
 // under a name it has not seen. After a read that failed, what QSettings keeps is not known, and
 // every later read is made from a copy.
-std::optional<Values> parsed(const QString& path, const QByteArray& bytes, const Identity& now)
+std::optional<Values> parsed(const QString& path, const QByteArray& bytes, const Identity& now, bool* partial)
 {
     static QHash<QString, std::optional<Identity>> readBefore;
     const auto before = readBefore.constFind(path);
     if (before == readBefore.cend() || (*before && !(*before)->alikeForQSettings(now))) {
-        std::optional<Values> values = valuesOf(path);
+        std::optional<Values> values = valuesOf(path, partial);
         readBefore.insert(path, values ? std::optional<Identity>(now) : std::nullopt);
         return values;
     }
     const QString copy = privateFile(QStringLiteral("read"));
     std::optional<Values> values;
     if (!copy.isEmpty() && writeWholeFile(copy, bytes, Replace::InPlace))
-        values = valuesOf(copy);
+        values = valuesOf(copy, partial);
     QFile::remove(copy);
     return values;
 }
@@ -432,6 +435,7 @@ struct Kept {
     QString name;          // as the installation reaches it (FixedPaths), links not followed
     bool unread = false;   // the last look at the file could not read it: nothing is written
     bool present = false;  // a file was there when `stored` was read
+    bool partial = false;  // it holds lines QSettings cannot parse: `stored` is what it could
     Identity read;         // the file then
     // What the file holds; while it cannot be read, what it held when it was last read (nothing,
     // where it never was), with what the run changed since.
@@ -461,22 +465,29 @@ void notRead(Kept& kept, const QString& fault, const QString& told)
     if (kept.told.contains(told))
         return;
     kept.told.insert(told);
+    const bool justRead = kept.partial;
     QTextStream(stderr) << QStringLiteral("poKAVRO: the settings file %1 %2; %3 are used\n")
                                .arg(kept.name, fault,
-                                    kept.present ? QStringLiteral("the values read before") : QStringLiteral("defaults"));
+                                    justRead        ? QStringLiteral("the values it could read")
+                                    : kept.present ? QStringLiteral("the values read before")
+                                                   : QStringLiteral("defaults"));
     tell(QStringLiteral("[W]Файл настроек %1 %2: используются %3, изменения не сохранятся")
              .arg(shown(kept.name), told,
-                  kept.present ? QStringLiteral("настройки, прочитанные ранее") : QStringLiteral("настройки по умолчанию")));
+                  justRead        ? QStringLiteral("настройки, прочитанные из него")
+                  : kept.present ? QStringLiteral("настройки, прочитанные ранее")
+                                 : QStringLiteral("настройки по умолчанию")));
 }
 
 void cannotBeRead(Kept& kept)
 {
+    kept.partial = false;
     notRead(kept, QStringLiteral("cannot be read"), QStringLiteral("не удалось прочитать"));
 }
 
 void noFile(Kept& kept)
 {
     kept.unread = false;
+    kept.partial = false;
     kept.told.clear();
     kept.present = false;
     kept.stored.clear();
@@ -516,7 +527,7 @@ void readAgain(Kept& kept)
     if (error != 0 || !S_ISREG(st.st_mode))
         return cannotBeRead(kept);
     const Identity now(st);
-    if (!kept.unread && kept.present && kept.read == now)
+    if ((!kept.unread || kept.partial) && kept.present && kept.read == now)
         return;
     const FileRead file = readWholeFile(path);
     if (file.result == FileRead::Missing)
@@ -528,12 +539,19 @@ void readAgain(Kept& kept)
             noFile(kept);
         return;
     }
-    std::optional<Values> values = parsed(path, file.bytes, now);
+    bool partial = false;
+    std::optional<Values> values = parsed(path, file.bytes, now, &partial);
     if (!values)
         return cannotBeRead(kept);
     kept.stored = std::move(*values);
     kept.read = now;
     kept.present = true;
+    kept.partial = partial;
+    // A file with lines QSettings cannot parse would lose them at a write: it is read, never
+    // written.
+    if (partial)
+        return notRead(kept, QStringLiteral("holds lines that cannot be parsed"),
+                       QStringLiteral("содержит строки, которые не удалось разобрать"));
     kept.unread = false;
     kept.told.clear();
 }

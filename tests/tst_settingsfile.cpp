@@ -541,7 +541,6 @@ private slots:
         QTest::newRow("no read permission") << "no read permission";
         QTest::newRow("folder not searchable") << "folder not searchable";
         QTest::newRow("a file in the way") << "a file in the way";
-        QTest::newRow("a line that cannot be parsed") << "a line that cannot be parsed";
     }
     void unreadableFile()
     {
@@ -571,8 +570,6 @@ private slots:
         } else if (kind == QLatin1String("a file in the way")) {
             QVERIFY(QDir().rmdir(folder));
             writeFile(folder, stored);
-        } else if (kind == QLatin1String("a line that cannot be parsed")) {
-            writeFile(path, kUnparsed);
         } else {
             writeFile(path, stored);
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
@@ -607,8 +604,30 @@ private slots:
             QCOMPARE(readAll(path), stored);
         if (kind == QLatin1String("a file in the way"))
             QCOMPARE(readAll(folder), stored);
-        if (kind == QLatin1String("a line that cannot be parsed"))
-            QCOMPARE(readAll(path), kUnparsed);
+    }
+
+    // A file with a line QSettings cannot parse is read as far as it can be (the controllers'
+    // addresses among it), and never written: a write would drop the line. What the run changes
+    // it keeps to itself; the operator is told once.
+    void lineThatCannotBeParsed()
+    {
+        OwnRoot own(QStringLiteral("unparsed"));
+        const QString path = FixedPaths::settingsFile();
+        writeFile(path, kUnparsed);
+        const QStringList around = besideIt(QFileInfo(path).absolutePath());
+        for (const float diam : {1.5f, 2.5f}) {
+            auto settings = SettingsFile::open();
+            QCOMPARE(settings->value("Network/DriveTcpPort", -1).toInt(), 7001);
+            QCOMPARE(settings->value("A/x", -1).toInt(), 1);
+            QCOMPARE(settings->value("RateCalc/Diam", 0).toFloat(), diam == 1.5f ? 0.0f : 1.5f);
+            settings->setValue("RateCalc/Diam", diam);
+        }
+        QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 2.5f);
+        QCOMPARE(m_told, QStringList{QStringLiteral("[W]Файл настроек /home/oper/bin/settings.ini содержит строки, которые "
+                                                    "не удалось разобрать: используются настройки, прочитанные из него, "
+                                                    "изменения не сохранятся")});
+        QCOMPARE(readAll(path), kUnparsed);
+        QCOMPARE(besideIt(QFileInfo(path).absolutePath()), around);
     }
 
     // Links are followed as the kernel follows them: the installation's folder a relative link to a

@@ -1025,6 +1025,14 @@ private slots:
             << "[W]Файл contour.save повреждён или обрезан (строк технологии указано 4, прочитано 2): загружена только "
                "его читаемая часть"
             << 5 << QStringList{"0.0", "45.0", "0.0"} << true;
+        // Every row counted, then what cannot be read: the file's own end row ends the table, and
+        // the lines after the rows are kept with the file before the autosave writes over it.
+        const QString unread = QStringLiteral("[W]Файл contour.save повреждён или обрезан (после строк технологии есть "
+                                              "текст, который не удалось прочитать): загружена только его читаемая часть");
+        QTest::newRow("words after the rows") << fourRows + "+10.00 45.0 700 0.0 0.0 600.0 2\nконец\n" << unread << 5
+                                              << QStringList{"0.0", "45.0", "<none>", "0.0"} << true;
+        QTest::newRow("a row cut after the end row") << fourRows + "+ 9.00 20.0" << unread << 5
+                                                     << QStringList{"0.0", "45.0", "<none>", "0.0"} << true;
     }
     void lastContourDamaged()
     {

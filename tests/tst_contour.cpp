@@ -1103,8 +1103,10 @@ private slots:
                  QStringList{"whole.save"});
     }
 
-    // A file that is there but cannot be read loads nothing, as before, and is not replaced unseen:
-    // a save over it keeps it first, and where that cannot be done either, saves nothing.
+    // A file that is there but cannot be read loads nothing and says so (a missing one says
+    // nothing), and is not replaced unseen: a save over it is refused while it cannot be read, and
+    // where it can be read again, it is kept beside first; where that cannot be done, nothing is
+    // saved. Each line says the file was not read, none that it was read in part.
     void unreadableFileNotReplacedUnseen()
     {
         QDir().mkpath(CONTOUR::contourFolder());
@@ -1120,21 +1122,60 @@ private slots:
             // Root reads any file unless it meets the permissions as any other user.
             const PermissionsHold permissions;
             c.load(QStringLiteral("locked"), path("locked"));
-            QVERIFY(messages.isEmpty());
+            c.load(QStringLiteral("missing"), path("missing"));
+            QCOMPARE(texts(messages), QStringList{"[W]Файл locked.save не удалось прочитать: контур не загружен"});
+            QVERIFY(!c.hasSchema());
             c.load(QStringLiteral("whole"), path("whole"));
             messages.clear();
             c.save(QStringLiteral("locked"), path("locked"), false);
         }
-        QCOMPARE(texts(messages), QStringList{"[W]Контур не сохранён: файл locked.save прочитан не полностью, и его не "
-                                              "удалось сохранить рядом под другим именем"});
+        QCOMPARE(texts(messages), QStringList{"[W]Контур не сохранён: файл locked.save не удалось прочитать, а заменить "
+                                              "его непрочитанным нельзя"});
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readFile(file), QByteArray("held by another user"));
 
-        // Readable again: kept beside it before the first save over it.
+        // Readable again, but no copy can be made beside it: still refused.
+        messages.clear();
+        {
+            ReadOnlyFolder contours(CONTOUR::contourFolder());
+            QVERIFY(contours.holds());
+            c.save(QStringLiteral("locked"), path("locked"), false);
+        }
+        QCOMPARE(texts(messages), QStringList{"[W]Контур не сохранён: файл locked.save не удалось прочитать при загрузке, "
+                                              "и его не удалось сохранить рядом под другим именем"});
+        QCOMPARE(readFile(file), QByteArray("held by another user"));
+
+        // Kept beside it before the first save over it.
         messages.clear();
         c.save(QStringLiteral("locked"), path("locked"), false);
         QCOMPARE(readFile(file + QStringLiteral(".damaged")), QByteArray("held by another user"));
         QVERIFY(ContourFile::read(readFile(file)).complete);
+        QCOMPARE(texts(messages), (QStringList{"[W]Файл locked.save не удалось прочитать при загрузке: прежнее содержимое "
+                                               "сохранено в файле locked.save.damaged",
+                                               "[I]Контур сохранён в файле locked.save"}));
+    }
+
+    // A last contour that cannot be read: the start says why the editor is empty, in the operator
+    // log and the log list, and the exit, with no contour to save, leaves the file as it is.
+    void lastContourUnreadable()
+    {
+        const QString warning = QStringLiteral("[W]Файл contour.save не удалось прочитать: контур не загружен");
+        EditorConsole console;
+        QDir().mkpath(CONTOUR::contourFolder());
+        const QString file = contourFile(QStringLiteral("contour"));
+        writeFile(file, "held by another user");
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        {
+            const PermissionsHold permissions;
+            QVERIFY(console.start());
+        }
+        QVERIFY(!console.contour()->hasSchema());
+        OperatorLines log(console.gui()->operatorLog().fileName());
+        QVERIFY2(log.all().contains(warning), qPrintable(log.all().join(QLatin1Char('\n'))));
+        QVERIFY(!console.gui()->lwLog->findItems(warning.mid(3), Qt::MatchEndsWith).isEmpty());
+        console.closeConsole();
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readFile(file), QByteArray("held by another user"));
     }
 
     // A disk that takes no more data: neither the save button's file nor the autosave at exit is

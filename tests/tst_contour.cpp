@@ -62,6 +62,13 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
+// A named pipe stands at `path` (a link there is not followed).
+bool isPipe(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 // The text of a contour file of `points` points with its count of technology rows set to `rows`.
 QByteArray recounted(const QByteArray& bytes, int points, int rows)
 {
@@ -904,23 +911,26 @@ private slots:
             OperatorLines log(console.gui()->operatorLog().fileName());
             QVERIFY2(log.all().contains(warning), qPrintable(log.all().join(QLatin1Char('\n'))));
             console.closeConsole();
-            struct stat st;
-            QCOMPARE(::lstat(QFile::encodeName(contourFile(QStringLiteral("contour"))).constData(), &st), 0);
-            QVERIFY(S_ISFIFO(st.st_mode));
+            QVERIFY(isPipe(contourFile(QStringLiteral("contour"))));
         }
 
+        // The editor holds a contour: its save at exit does not put a file in the pipe's place.
         QDir().mkpath(CONTOUR::contourFolder());
         writeFile(contourFile(QStringLiteral("before")), ContourFile::write(QStringLiteral("before"), ContourSamples::linear()));
-        CONTOUR c;
-        c.load(QStringLiteral("before"), CONTOUR::contourDir() + QStringLiteral("before"));
         NamedPipe pipe(contourFile(QStringLiteral("contour")));
         QVERIFY(pipe.made());
-        QSignalSpy messages(&c, &CONTOUR::message);
-        c.openContour(QStringLiteral("contour"), CONTOUR::contourDir() + QStringLiteral("contour"));
-        QVERIFY(turnUntil([&] { return !c.opening(); }));
+        {
+            CONTOUR c;
+            c.load(QStringLiteral("before"), CONTOUR::contourDir() + QStringLiteral("before"));
+            QSignalSpy messages(&c, &CONTOUR::message);
+            c.openContour(QStringLiteral("contour"), CONTOUR::contourDir() + QStringLiteral("contour"));
+            QVERIFY(turnUntil([&] { return !c.opening(); }));
+            QVERIFY(!pipe.released());
+            QCOMPARE(texts(messages), QStringList{warning});
+            QCOMPARE(c.twContour->rowCount(), 2);
+        }
+        QVERIFY(isPipe(contourFile(QStringLiteral("contour"))));
         QVERIFY(!pipe.released());
-        QCOMPARE(texts(messages), QStringList{warning});
-        QCOMPARE(c.twContour->rowCount(), 2);
     }
 
     // A contour file beyond the point bound, opened: of its technology the rows on the seam of the

@@ -1074,25 +1074,31 @@ void CONTOUR::onTechTabCurrentCellChanged(int, int, int, int)
 
 bool CONTOUR::keepDamaged(const QString& file, const QString& name)
 {
-    const QString key = QFileInfo(file).absoluteFilePath();
-    if (!m_damagedFiles.contains(key))
+    const auto damaged = m_damagedFiles.find(QFileInfo(file).absoluteFilePath());
+    if (damaged == m_damagedFiles.end())
         return true;
     if (!QFile::exists(file)) {
-        m_damagedFiles.remove(key);
+        m_damagedFiles.erase(damaged);
         return true;
     }
-    // Never over an earlier copy.
-    const QString kept = freeCopyName(file + QStringLiteral(".damaged"));
-    const FileRead original = kept.isEmpty() ? FileRead() : readWholeFile(file);
-    if (original.result != FileRead::Read || !writeWholeFile(kept, original.bytes)) {
-        warn(QStringLiteral("Контур не сохранён: файл %1.save прочитан не полностью, и его не удалось сохранить "
-                            "рядом под другим именем")
+    const bool notRead = *damaged == Unseen::NotRead;
+    const QString how = notRead ? QStringLiteral("не удалось прочитать при загрузке") : QStringLiteral("прочитан не полностью");
+    const FileRead original = readWholeFile(file);
+    if (notRead && original.result != FileRead::Read) {
+        warn(QStringLiteral("Контур не сохранён: файл %1.save не удалось прочитать, а заменить его непрочитанным нельзя")
                  .arg(name));
         return false;
     }
-    m_damagedFiles.remove(key);
-    warn(QStringLiteral("Файл %1.save был прочитан не полностью: прежнее содержимое сохранено в файле %2")
-             .arg(name, QFileInfo(kept).fileName()));
+    // Never over an earlier copy.
+    const QString kept = original.result == FileRead::Read ? freeCopyName(file + QStringLiteral(".damaged")) : QString();
+    if (kept.isEmpty() || !writeWholeFile(kept, original.bytes)) {
+        warn(QStringLiteral("Контур не сохранён: файл %1.save %2, и его не удалось сохранить рядом под другим именем")
+                 .arg(name, how));
+        return false;
+    }
+    m_damagedFiles.erase(damaged);
+    warn(QStringLiteral("Файл %1.save %2: прежнее содержимое сохранено в файле %3")
+             .arg(name, notRead ? how : QStringLiteral("был ") + how, QFileInfo(kept).fileName()));
     return true;
 }
 
@@ -1258,15 +1264,17 @@ bool CONTOUR::acceptContour(const Opening& o)
     if (f.notRegular)
         warn(QStringLiteral("Файл %1.save не является обычным файлом: контур не загружен").arg(o.name));
     // A file that could not be read is not replaced unseen: a save over it first keeps it, as a
-    // file read in part is kept.
-    if (f.unreadable)
-        m_damagedFiles.insert(f.file);
+    // file read in part is kept, and is refused while it cannot be read.
+    if (f.unreadable) {
+        warn(QStringLiteral("Файл %1.save не удалось прочитать: контур не загружен").arg(o.name));
+        m_damagedFiles.insert(f.file, Unseen::NotRead);
+    }
     if (!f.opened)
         return false;
     const ContourFile::Contents& contents = f.contents;
     // What the file holds beyond the part read is kept until it is written over.
     if (!contents.valid || !contents.complete || f.tooLarge)
-        m_damagedFiles.insert(f.file);
+        m_damagedFiles.insert(f.file, Unseen::ReadInPart);
     if (contents.valid)
         return true;
     if (!contents.beyondLimits.isEmpty())

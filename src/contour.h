@@ -3,11 +3,11 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPair>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QTabWidget>
 #include <QVector>
@@ -472,8 +472,10 @@ private:
     // The lines of the editor's start, until the main window listens.
     QList<QPair<QString, bool>> m_startMessages;
     bool m_started = false;
-    // Contour files (where the console reaches them) read only in part and not yet kept.
-    QSet<QString> m_damagedFiles;
+    // Contour files (where the console reaches them) read only in part, or not at all, and not
+    // yet kept: how each was met when it was last loaded.
+    enum class Unseen { ReadInPart, NotRead };
+    QHash<QString, Unseen> m_damagedFiles;
 
     ElaSharedMemory m_ela;
     QPointer<Gui> m_gui;

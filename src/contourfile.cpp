@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ContourFile {
 
@@ -45,13 +46,14 @@ public:
     // A line or a word longer than the editor takes was met: reading stops there.
     bool tooLong() const { return m_tooLong; }
 
+    // Nothing but blanks and line ends is left (nothing is read).
+    bool atEnd() const { return ahead() == m_text.size(); }
+
     // The next token is a technology row's marker, "+" or "-" (nothing is read).
     bool atRowMarker() const
     {
         const int size = m_text.size();
-        int pos = m_pos;
-        while (pos < size && m_text.at(pos).isSpace())
-            ++pos;
+        const int pos = ahead();
         return pos < size && (m_text.at(pos) == QLatin1Char('+') || m_text.at(pos) == QLatin1Char('-')) &&
                (pos + 1 == size || m_text.at(pos + 1).isSpace());
     }
@@ -127,8 +129,7 @@ private:
     bool next(QStringRef* token)
     {
         const int size = m_text.size();
-        while (m_pos < size && m_text.at(m_pos).isSpace())
-            ++m_pos;
+        m_pos = ahead();
         const int start = m_pos;
         while (m_pos < size && !m_text.at(m_pos).isSpace())
             ++m_pos;
@@ -139,6 +140,15 @@ private:
         }
         *token = m_text.midRef(start, m_pos - start);
         return m_pos > start;
+    }
+
+    // Where the next token begins: the end of the text when only whitespace is left.
+    int ahead() const
+    {
+        int pos = m_pos;
+        while (pos < m_text.size() && m_text.at(pos).isSpace())
+            ++pos;
+        return pos;
     }
 
     int lineEnd() const
@@ -318,15 +328,31 @@ public:
         // Of a contour cut short, the technology rows beyond its seam have no place on it.
         m_pointsCut = m_c.countedPoints > s.points.size();
         m_seam = m_pointsCut ? asShown(ContourGeometry::updateLength(s).seam, 2) : 0.0f;
+        // A row is kept once the next one is read whole, or none is: only then is it known whether
+        // it is the last. Where the file holds every row it counts, the last row read whole is its
+        // end row, whatever follows that cannot be read.
+        TechRow row;
+        bool pending = false;
+        bool whole = true;
         while (m_c.heldRows < m_c.countedRows || m_in.atRowMarker()) {
-            TechRow row;
-            if (!readTechRow(m_in, &row))
-                return false;
+            TechRow next;
+            whole = readTechRow(m_in, &next);
+            if (!whole)
+                break;
+            if (pending)
+                take(row, false);
+            row = std::move(next);
+            pending = true;
             ++m_c.heldRows;
-            take(row, m_c.heldRows >= m_c.countedRows && !m_in.atRowMarker());
         }
-        return true;
+        if (pending)
+            take(row, m_c.heldRows >= m_c.countedRows);
+        return whole;
     }
+
+    // Nothing follows the technology rows but blanks and line ends: any other text there (a row
+    // damaged or cut, a line added by hand) is what the file holds and was not read.
+    bool nothingAfter() const { return m_in.atEnd(); }
 
     // Wherever the reading ended (`readToEnd`: at the end of the text): the bounds passed (in
     // file order, a line beyond its bound and the file's size last), what was left out, and
@@ -445,7 +471,7 @@ QByteArray write(const QString& name, const ContourSnapshot& s)
 Contents read(const QByteArray& bytes, bool cut)
 {
     Reader reader(bytes, cut);
-    return reader.tally(reader.header() && reader.points() && reader.technology());
+    return reader.tally(reader.header() && reader.points() && reader.technology() && reader.nothingAfter());
 }
 
 QString leftOutText(const Contents& c)
@@ -472,8 +498,10 @@ QString countsText(const Contents& c)
         parts << QStringLiteral("точек контура указано %1, прочитано %2").arg(c.countedPoints).arg(c.heldPoints);
     if (c.countedRows < 0)
         parts << QStringLiteral("строки технологии не прочитаны");
-    else if (c.heldRows != c.countedRows || !c.readToEnd)
+    else if (c.heldRows != c.countedRows)
         parts << QStringLiteral("строк технологии указано %1, прочитано %2").arg(c.countedRows).arg(c.heldRows);
+    if (c.countedRows >= 0 && c.heldRows >= c.countedRows && !c.readToEnd)
+        parts << QStringLiteral("после строк технологии есть текст, который не удалось прочитать");
     return parts.join(QStringLiteral("; "));
 }
 

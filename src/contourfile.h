@@ -32,13 +32,15 @@ struct Contents {
     int heldPoints = -1;
     int countedRows = -1;
     int heldRows = -1;
-    // Whether the reading went on to the end of the text (else a value that cannot be read, or a
-    // bound, stopped it), and whether a bound stopped it (a line beyond its length, the size of
-    // the file): the file goes on after what was read.
+    // Whether the reading went on to the end of the text (else text that cannot be read stopped
+    // it: a value that is not one, or after the technology rows anything but blanks and line
+    // ends; or a bound did), and whether a bound stopped it (a line beyond its length, the size
+    // of the file): the file goes on after what was read.
     bool readToEnd = false;
     bool stoppedAtBound = false;
     // Whether the last of snapshot.tech is the file's last technology row: a data row there is
-    // the table's end row. Not so where the file ends before the rows it counts.
+    // the table's end row. Not so where the file ends before the rows it counts; so where it holds
+    // them all, whatever follows them that cannot be read.
     bool lastRowIsEnd = false;
     // Which of the editor's bounds (ContourLimits) the file goes beyond, as the operator is told
     // ("" when none), several separated by "; ".
@@ -51,7 +53,8 @@ struct Contents {
 };
 
 // Reads a file's text. Reading stops at the first value that cannot be read (a truncated or
-// damaged file): what was read before it is returned and `complete` is false. Counts in the file
+// damaged file): what was read before it is returned and `complete` is false; so it is where
+// anything but whitespace follows the technology rows. Counts in the file
 // are never trusted beyond the rows that are really there, nor taken to end the rows that are:
 // a file holding more technology rows than it counts is read to its last row, which is the end
 // row, and is not complete. Where the file goes beyond what the
@@ -71,8 +74,9 @@ QString leftOutText(const Contents& c);
 // How the points and technology rows a file holds differ from the counts it gives, as the
 // operator is told: "точек контура указано N, прочитано M" (likewise "строк технологии"), and
 // "точки контура не прочитаны", "строки технологии не прочитаны" where the reading stopped before
-// them, separated by "; "; where it stopped in the rows, those are named even when their number
-// matches. "" when the file holds just what it counts, and where a bound stopped the reading.
+// them, and "после строк технологии есть текст, который не удалось прочитать" where it read all the
+// rows counted and stopped after them, separated by "; ". "" when the file holds just what it
+// counts, and where a bound stopped the reading.
 QString countsText(const Contents& c);
 
 }  // namespace ContourFile

@@ -62,6 +62,13 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
+// A named pipe stands at `path` (a link there is not followed).
+bool isPipe(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 // The text of a contour file of `points` points with its count of technology rows set to `rows`.
 QByteArray recounted(const QByteArray& bytes, int points, int rows)
 {
@@ -904,23 +911,26 @@ private slots:
             OperatorLines log(console.gui()->operatorLog().fileName());
             QVERIFY2(log.all().contains(warning), qPrintable(log.all().join(QLatin1Char('\n'))));
             console.closeConsole();
-            struct stat st;
-            QCOMPARE(::lstat(QFile::encodeName(contourFile(QStringLiteral("contour"))).constData(), &st), 0);
-            QVERIFY(S_ISFIFO(st.st_mode));
+            QVERIFY(isPipe(contourFile(QStringLiteral("contour"))));
         }
 
+        // The editor holds a contour: its save at exit does not put a file in the pipe's place.
         QDir().mkpath(CONTOUR::contourFolder());
         writeFile(contourFile(QStringLiteral("before")), ContourFile::write(QStringLiteral("before"), ContourSamples::linear()));
-        CONTOUR c;
-        c.load(QStringLiteral("before"), CONTOUR::contourDir() + QStringLiteral("before"));
         NamedPipe pipe(contourFile(QStringLiteral("contour")));
         QVERIFY(pipe.made());
-        QSignalSpy messages(&c, &CONTOUR::message);
-        c.openContour(QStringLiteral("contour"), CONTOUR::contourDir() + QStringLiteral("contour"));
-        QVERIFY(turnUntil([&] { return !c.opening(); }));
+        {
+            CONTOUR c;
+            c.load(QStringLiteral("before"), CONTOUR::contourDir() + QStringLiteral("before"));
+            QSignalSpy messages(&c, &CONTOUR::message);
+            c.openContour(QStringLiteral("contour"), CONTOUR::contourDir() + QStringLiteral("contour"));
+            QVERIFY(turnUntil([&] { return !c.opening(); }));
+            QVERIFY(!pipe.released());
+            QCOMPARE(texts(messages), QStringList{warning});
+            QCOMPARE(c.twContour->rowCount(), 2);
+        }
+        QVERIFY(isPipe(contourFile(QStringLiteral("contour"))));
         QVERIFY(!pipe.released());
-        QCOMPARE(texts(messages), QStringList{warning});
-        QCOMPARE(c.twContour->rowCount(), 2);
     }
 
     // A contour file beyond the point bound, opened: of its technology the rows on the seam of the
@@ -1025,6 +1035,14 @@ private slots:
             << "[W]Файл contour.save повреждён или обрезан (строк технологии указано 4, прочитано 2): загружена только "
                "его читаемая часть"
             << 5 << QStringList{"0.0", "45.0", "0.0"} << true;
+        // Every row counted, then what cannot be read: the file's own end row ends the table, and
+        // the lines after the rows are kept with the file before the autosave writes over it.
+        const QString unread = QStringLiteral("[W]Файл contour.save повреждён или обрезан (после строк технологии есть "
+                                              "текст, который не удалось прочитать): загружена только его читаемая часть");
+        QTest::newRow("words after the rows") << fourRows + "+10.00 45.0 700 0.0 0.0 600.0 2\nконец\n" << unread << 5
+                                              << QStringList{"0.0", "45.0", "<none>", "0.0"} << true;
+        QTest::newRow("a row cut after the end row") << fourRows + "+ 9.00 20.0" << unread << 5
+                                                     << QStringList{"0.0", "45.0", "<none>", "0.0"} << true;
     }
     void lastContourDamaged()
     {
@@ -1095,8 +1113,10 @@ private slots:
                  QStringList{"whole.save"});
     }
 
-    // A file that is there but cannot be read loads nothing, as before, and is not replaced unseen:
-    // a save over it keeps it first, and where that cannot be done either, saves nothing.
+    // A file that is there but cannot be read loads nothing and says so (a missing one says
+    // nothing), and is not replaced unseen: a save over it is refused while it cannot be read, and
+    // where it can be read again, it is kept beside first; where that cannot be done, nothing is
+    // saved. Each line says the file was not read, none that it was read in part.
     void unreadableFileNotReplacedUnseen()
     {
         QDir().mkpath(CONTOUR::contourFolder());
@@ -1112,21 +1132,60 @@ private slots:
             // Root reads any file unless it meets the permissions as any other user.
             const PermissionsHold permissions;
             c.load(QStringLiteral("locked"), path("locked"));
-            QVERIFY(messages.isEmpty());
+            c.load(QStringLiteral("missing"), path("missing"));
+            QCOMPARE(texts(messages), QStringList{"[W]Файл locked.save не удалось прочитать: контур не загружен"});
+            QVERIFY(!c.hasSchema());
             c.load(QStringLiteral("whole"), path("whole"));
             messages.clear();
             c.save(QStringLiteral("locked"), path("locked"), false);
         }
-        QCOMPARE(texts(messages), QStringList{"[W]Контур не сохранён: файл locked.save прочитан не полностью, и его не "
-                                              "удалось сохранить рядом под другим именем"});
+        QCOMPARE(texts(messages), QStringList{"[W]Контур не сохранён: файл locked.save не удалось прочитать, а заменить "
+                                              "его непрочитанным нельзя"});
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readFile(file), QByteArray("held by another user"));
 
-        // Readable again: kept beside it before the first save over it.
+        // Readable again, but no copy can be made beside it: still refused.
+        messages.clear();
+        {
+            ReadOnlyFolder contours(CONTOUR::contourFolder());
+            QVERIFY(contours.holds());
+            c.save(QStringLiteral("locked"), path("locked"), false);
+        }
+        QCOMPARE(texts(messages), QStringList{"[W]Контур не сохранён: файл locked.save не удалось прочитать при загрузке, "
+                                              "и его не удалось сохранить рядом под другим именем"});
+        QCOMPARE(readFile(file), QByteArray("held by another user"));
+
+        // Kept beside it before the first save over it.
         messages.clear();
         c.save(QStringLiteral("locked"), path("locked"), false);
         QCOMPARE(readFile(file + QStringLiteral(".damaged")), QByteArray("held by another user"));
         QVERIFY(ContourFile::read(readFile(file)).complete);
+        QCOMPARE(texts(messages), (QStringList{"[W]Файл locked.save не удалось прочитать при загрузке: прежнее содержимое "
+                                               "сохранено в файле locked.save.damaged",
+                                               "[I]Контур сохранён в файле locked.save"}));
+    }
+
+    // A last contour that cannot be read: the start says why the editor is empty, in the operator
+    // log and the log list, and the exit, with no contour to save, leaves the file as it is.
+    void lastContourUnreadable()
+    {
+        const QString warning = QStringLiteral("[W]Файл contour.save не удалось прочитать: контур не загружен");
+        EditorConsole console;
+        QDir().mkpath(CONTOUR::contourFolder());
+        const QString file = contourFile(QStringLiteral("contour"));
+        writeFile(file, "held by another user");
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        {
+            const PermissionsHold permissions;
+            QVERIFY(console.start());
+        }
+        QVERIFY(!console.contour()->hasSchema());
+        OperatorLines log(console.gui()->operatorLog().fileName());
+        QVERIFY2(log.all().contains(warning), qPrintable(log.all().join(QLatin1Char('\n'))));
+        QVERIFY(!console.gui()->lwLog->findItems(warning.mid(3), Qt::MatchEndsWith).isEmpty());
+        console.closeConsole();
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readFile(file), QByteArray("held by another user"));
     }
 
     // A disk that takes no more data: neither the save button's file nor the autosave at exit is

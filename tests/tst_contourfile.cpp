@@ -205,8 +205,9 @@ private slots:
 
     // The rows a file holds against the counts it gives. Rows after the counted ones, up to its
     // end, are its rows: the last of them is the end row, and the file is not complete. A file
-    // that ends before its counted rows has no end row of its own. What follows the rows and is
-    // no row is no part of the program.
+    // that ends before its counted rows has no end row of its own. One that holds every row it
+    // counts and then what cannot be read (a row cut or damaged, words, a row whose marker lacks
+    // its blank) is not complete either, and says so; its last row read whole stays its end row.
     void rowsAgainstTheirCount_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -227,10 +228,24 @@ private slots:
                                                    << "строк технологии указано 1, прочитано 2";
         QTest::newRow("two rows of four counted") << head + "4\n" + start + at5 << QStringList{"0", "45"} << false
                                                   << "строк технологии указано 4, прочитано 2";
+        const QString unread = QStringLiteral("после строк технологии есть текст, который не удалось прочитать");
         QTest::newRow("a row after the count cut") << head + "2\n" + start + at5 + "+ 10.00 0.0" << QStringList{"0", "45"}
-                                                   << false << "строк технологии указано 2, прочитано 2";
-        QTest::newRow("followed by what is no row") << head + "2\n" + start + end + "+1 2\nконец\n+ 3"
-                                                    << QStringList{"0", "0"} << true << QString();
+                                                   << true << unread;
+        QTest::newRow("the end row, then a row cut") << head + "3\n" + start + at5 + end + "+ 9.00 20.0"
+                                                     << QStringList{"0", "45", "0"} << true << unread;
+        QTest::newRow("a row beyond the count, then a row cut")
+            << head + "1\n" + start + end + "+ 9.00 20.0" << QStringList{"0", "0"} << true
+            << "строк технологии указано 1, прочитано 2; " + unread;
+        QTest::newRow("a comment last, then a row cut") << head + "2\n" + start + stop + "+ 9.00" << QStringList{"0", "-"}
+                                                        << true << unread;
+        QTest::newRow("a marker without its blank, then a row")
+            << head + "2\n" + start + end + "+10.00 45.0 0 0.0 0.0 600.0 2\n+ 20.00 45.0 700 0.0 0.0 600.0 2 \n"
+            << QStringList{"0", "0"} << true << unread;
+        QTest::newRow("words after the rows") << head + "2\n" + start + end + "junk words\n" << QStringList{"0", "0"}
+                                              << true << unread;
+        QTest::newRow("words after no rows") << head + "0\nконец\n" << QStringList() << false << unread;
+        QTest::newRow("blanks after the rows") << head + "2\n" + start + end + " \r\n\n\t \n" << QStringList{"0", "0"}
+                                               << true << QString();
         QTest::newRow("points of five counted") << QByteArray(head).replace("\n2\n", "\n5\n") << QStringList() << false
                                                 << "точек контура указано 5, прочитано 2; строки технологии не прочитаны";
         QTest::newRow("header cut") << QByteArray("x\nXYZ\n-1 0") << QStringList() << false

@@ -1085,6 +1085,8 @@ private slots:
         const QByteArray whole = ContourFile::write(QStringLiteral("шов1"), ContourSamples::linear());
         const QByteArray cut = whole.left(whole.indexOf("30.00"));
         writeFile(contourFile(QStringLiteral("cut")), cut);
+        // The copy has the file's mode.
+        QCOMPARE(::chmod(QFile::encodeName(contourFile(QStringLiteral("cut"))).constData(), 0640), 0);
         writeFile(contourFile(QStringLiteral("cut")) + QStringLiteral(".damaged"), "older");
         writeFile(contourFile(QStringLiteral("junk")), "junk");
         writeFile(contourFile(QStringLiteral("whole")), whole);
@@ -1104,6 +1106,9 @@ private slots:
                               "[W]Файл junk.save был прочитан не полностью: прежнее содержимое сохранено в файле junk.save.damaged"}));
         QCOMPARE(readFile(contourFile(QStringLiteral("cut")) + QStringLiteral(".damaged")), QByteArray("older"));
         QCOMPARE(readFile(contourFile(QStringLiteral("cut")) + QStringLiteral(".damaged.2")), cut);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(contourFile(QStringLiteral("cut")) + QStringLiteral(".damaged.2")).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
         QCOMPARE(readFile(contourFile(QStringLiteral("junk")) + QStringLiteral(".damaged")), QByteArray("junk"));
         QVERIFY(ContourFile::read(readFile(contourFile(QStringLiteral("cut")))).complete);
 

@@ -453,8 +453,11 @@ private slots:
         QFETCH(bool, keptAside);
 
         const QString path = FixedPaths::usersFile();
-        if (!bytes.isNull())
+        // Readable by its owner only: it holds the password hashes, and so does a copy of it.
+        if (!bytes.isNull()) {
             writeAll(path, bytes);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        }
 
         RecordingBoxes recorder;
         {
@@ -468,8 +471,12 @@ private slots:
         // The exit writes the file without a box.
         QVERIFY(recorder.boxes.isEmpty());
         QCOMPARE(QFile::exists(path + kBackup), keptAside);
-        if (keptAside)
+        if (keptAside) {
             QCOMPARE(readAll(path + kBackup), bytes);
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(path + kBackup).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        }
 
         // What was written reads back cleanly, with the same users.
         auto manager = makeManager();

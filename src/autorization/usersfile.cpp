@@ -192,8 +192,8 @@ bool AbstractManager::keepBackup()
         showFileBox(noRoomForACopyText(shownFileName()));
         return false;
     }
-    const FileRead original = readWholeFile(path);
-    if (original.result == FileRead::Read && writeWholeFile(backupPath, original.bytes))
+    // With the file's mode: it holds the password hashes.
+    if (copyWholeFile(path, backupPath))
         return true;
     showFileBox(notFoundText(shownFileName() + backupPath.mid(path.size())));
     return false;

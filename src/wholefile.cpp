@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kMaxCopies = 99;
+// The most bytes read into memory at once.
+constexpr qint64 kMaxReadBytes = qint64(1) << 30;
 // As many links as the kernel follows on one way.
 constexpr int kMaxLinks = 40;
 
@@ -214,14 +216,22 @@ FileRead readWholeFile(const QString& localPath, qint64 maxBytes)
         r.result = FileRead::NotRegular;
         return r;
     }
+    r.size = st.st_size;
+    r.status = st;
+    // Bytes in memory are bounded (a QByteArray holds less than 2 GiB; an empty one would read as an
+    // empty file): a file with more than that to read is not read at all.
+    const qint64 wanted = maxBytes < 0 ? std::max<qint64>(st.st_size, 0) : std::min<qint64>(maxBytes, st.st_size);
+    if (wanted > kMaxReadBytes) {
+        ::close(fd);
+        r.error = EFBIG;
+        return r;
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return r;
     }
-    r.size = st.st_size;
-    r.status = st;
-    r.bytes = maxBytes < 0 ? file.readAll() : file.read(std::min<qint64>(maxBytes, std::max<qint64>(st.st_size, 0)));
+    r.bytes = maxBytes < 0 ? file.readAll() : file.read(wanted);
     if (file.error() != QFileDevice::NoError) {
         r.bytes.clear();
         r.error = EIO;

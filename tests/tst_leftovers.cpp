@@ -46,7 +46,8 @@ qint64 deadProcess()
     return child > 0 && ::waitpid(child, &status, 0) == child ? qint64(child) : -1;
 }
 
-// The console's log lines of its start.
+// The console's log lines of its start. (A start's log is named by its second: the log is removed
+// once read, so a later start in the same second does not find these lines in its own.)
 QStringList startLines()
 {
     RecordingBoxes boxes;
@@ -56,7 +57,9 @@ QStringList startLines()
         Gui gui;
         log = gui.operatorLog().fileName();
     }
-    return OperatorLines(log).all();
+    const QStringList lines = OperatorLines(log).all();
+    QFile::remove(log);
+    return lines;
 }
 
 }  // namespace
@@ -196,8 +199,8 @@ private slots:
         SettingsFile::open()->setValue(QStringLiteral("Gui/Speed"), 4.75);
         QCOMPARE(SettingsFile::open()->value(QStringLiteral("Gui/Speed")).toDouble(), 4.75);
 
-        // Nothing left: nothing said (the day's log holds the line of the start before).
-        QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), lines);
+        // Nothing left: nothing said.
+        QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), QStringList());
     }
 };
 

@@ -115,9 +115,26 @@ private slots:
                                                                                     QFileDevice::ExeOwner));
     }
 
-    // At most the bytes asked for are read; the size tells the file's whole length.
+    // At most the bytes asked for are read; the size tells the file's whole length. A file too large
+    // to be held in memory is not read whole (never as an empty file), only up to a bound.
     void readsUpToABound()
     {
+        const QString huge = TestEnv::root() + QStringLiteral("/huge.bin");
+        {
+            QFile file(huge);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("users") == 5);
+            QVERIFY(file.resize(qint64(3) << 30));  // sparse: no room taken
+        }
+        const FileRead whole = readWholeFile(huge);
+        QCOMPARE(int(whole.result), int(FileRead::Failed));
+        QVERIFY(whole.bytes.isEmpty());
+        const FileRead start = readWholeFile(huge, 5);
+        QCOMPARE(int(start.result), int(FileRead::Read));
+        QCOMPARE(start.bytes, QByteArray("users"));
+        QCOMPARE(start.size, qint64(3) << 30);
+        QFile::remove(huge);
+
         const QString path = TestEnv::root() + QStringLiteral("/bound.save");
         QVERIFY(writeWholeFile(path, QByteArray(5000, 'x')));
         for (const qint64 bound : {qint64(0), qint64(4999), qint64(5000), qint64(5001), qint64(-1)}) {

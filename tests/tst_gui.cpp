@@ -550,13 +550,20 @@ private slots:
 
     void startsWithItsForm()
     {
+        // The log is in the folder of the day the window was built on: midnight may pass while
+        // it is built, or before the name is looked at.
+        const QDate dayBefore = QDate::currentDate();
         Gui gui;
+        const QDate dayAfter = QDate::currentDate();
         QVERIFY(gui.windowState() & Qt::WindowFullScreen);
         QCOMPARE(gui.size(), QSize(1920, 1200));
         QVERIFY(gui.operatorLog().isOpen());
-        QVERIFY(gui.operatorLog().fileName().startsWith(FixedPaths::logDir()
-                                                        + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"))
-                                                        + QStringLiteral("/polog_")));
+        const QString logFile = gui.operatorLog().fileName();
+        auto inFolderOf = [&logFile](const QDate& day) {
+            return logFile.startsWith(FixedPaths::logDir() + day.toString(QStringLiteral("yyyy_MM_dd"))
+                                      + QStringLiteral("/polog_"));
+        };
+        QVERIFY2(inFolderOf(dayBefore) || inFolderOf(dayAfter), qPrintable(logFile));
         QCOMPARE(gui.getUserName(), QStringLiteral(" "));
         QCOMPARE(gui.userRights(), -1);
         QCOMPARE(gui.pointAxes(), (QStringList{"LX", "LY", "A", "B", "C", "D", "U1", "V"}));

@@ -81,8 +81,7 @@ private slots:
     void secondProgramCopyEndsAtOnce()
     {
         QVERIFY(checkSingleInstance());  // this process is the running copy
-        QDir(FixedPaths::logDir()).removeRecursively();
-        QVERIFY(QDir().mkpath(FixedPaths::logDir()));
+        QVERIFY(TestEnv::freshLogFolder());
         QFile::remove(FixedPaths::settingsFile());
         QTemporaryDir work;
         QVERIFY(work.isValid());

@@ -68,13 +68,6 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// An empty folder of operator logs: the next window's log file is its only one (two windows within
-// one second would otherwise share one).
-bool freshLogFolder()
-{
-    return QDir(FixedPaths::logDir()).removeRecursively() && QDir().mkpath(FixedPaths::logDir());
-}
-
 // The operator log files of the runs so far.
 QStringList logFiles()
 {
@@ -192,7 +185,7 @@ class TestStartAndEnd : public QObject
     // operator log of the run, sorted (the links report on their own threads).
     QStringList runLog(const UsersCase& users, QStringList* boxes)
     {
-        freshLogFolder();
+        TestEnv::freshLogFolder();
         QDir(CONTOUR::contourFolder()).removeRecursively();
         QFile::remove(FixedPaths::usersFile());
         if (users.present) {
@@ -313,7 +306,7 @@ private slots:
     void runningConsoleEndsOnSignal()
     {
         QFETCH(int, signalNumber);
-        QVERIFY(freshLogFolder());
+        QVERIFY(TestEnv::freshLogFolder());
         const QString contourFile = CONTOUR::contourFolder() + QStringLiteral("contour.save");
         QVERIFY(writeFile(contourFile, kContour));
         QVERIFY(usersWithoutRoomForACopy());
@@ -372,7 +365,7 @@ private slots:
     void operatorExitShowsWhatTheUsersFileCannotTake()
     {
         QFETCH(bool, button);
-        QVERIFY(freshLogFolder());
+        QVERIFY(TestEnv::freshLogFolder());
         QVERIFY(usersWithoutRoomForACopy());
         RecordingBoxes boxes;
         QString logFile;
@@ -412,7 +405,7 @@ private slots:
     void signalOverTheExitsUsersBox()
     {
         QFETCH(int, signalNumber);
-        QVERIFY(freshLogFolder());
+        QVERIFY(TestEnv::freshLogFolder());
         QVERIFY(usersWithoutRoomForACopy());
         const NotIgnored asFromATerminal(signalNumber);
         ExitSignals exitSignals;
@@ -448,7 +441,7 @@ private slots:
     // the users file cannot take logged instead.
     void operatorExitAndSignalInOnePass()
     {
-        QVERIFY(freshLogFolder());
+        QVERIFY(TestEnv::freshLogFolder());
         QVERIFY(usersWithoutRoomForACopy());
         RecordingBoxes boxes;
         ExitSignals exitSignals;
@@ -503,7 +496,7 @@ private slots:
         const QString nohupProgram = QStandardPaths::findExecutable(QStringLiteral("nohup"));
         if (nohup && nohupProgram.isEmpty())
             QSKIP("no nohup on this machine");
-        QVERIFY(freshLogFolder());
+        QVERIFY(TestEnv::freshLogFolder());
         QFile::remove(FixedPaths::usersFile());
         if (users == int(Users::Present))
             QVERIFY(writeFile(FixedPaths::usersFile(), kUsers));

@@ -58,8 +58,14 @@ void makeInstallationFolders()
         dir.mkpath(QString::fromLatin1(folder));
 }
 
+bool freshLogFolder()
+{
+    return QDir(FixedPaths::logDir()).removeRecursively() && QDir().mkpath(FixedPaths::logDir());
+}
+
 QList<quint16> prepareConsole()
 {
+    freshLogFolder();
     makeInstallationFolders();
     QDir().mkpath(QStringLiteral("dump"));
     QFile::remove(FixedPaths::settingsFile());

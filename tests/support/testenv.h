@@ -29,9 +29,14 @@ QString root();
 // "/points", "/log", "/var/tmp", "/dev").
 void makeInstallationFolders();
 
-// Readies the root for a whole console: the installation's folders, the "dump" folder of the
-// working directory, and a fresh settings file with the three controllers on free loopback
-// ports (returned as configureControllers() returns them).
+// Empties the operator log folder. A start's log is named by its second: a console started in
+// the same second as an earlier one of this process would otherwise write on into that one's
+// file, and whatever reads the log would find the earlier start's lines in it.
+bool freshLogFolder();
+
+// Readies the root for a whole console: the installation's folders with an empty log folder, the
+// "dump" folder of the working directory, and a fresh settings file with the three controllers
+// on free loopback ports (returned as configureControllers() returns them).
 QList<quint16> prepareConsole();
 
 // A loopback port, free a moment ago for both TCP and UDP, that no other test process of the

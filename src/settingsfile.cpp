@@ -606,7 +606,9 @@ Settings::Settings(std::shared_ptr<Kept> kept) : m_kept(std::move(kept)), m_open
 
 Settings::~Settings()
 {
-    const Changes changes = Changes::between(m_opened, m_values);
+    // A screen that only read shares its values with what it was handed: nothing to compare (the
+    // reconnecting links and every screen open the settings often).
+    const Changes changes = m_values.isSharedWith(m_opened) ? Changes() : Changes::between(m_opened, m_values);
     if (!changes.isEmpty())
         writeChanges(*m_kept, changes);
     // What could not be written is given up with the last screen that holds it (and was told).

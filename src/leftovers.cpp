@@ -1,10 +1,15 @@
 #include "leftovers.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +21,15 @@
 
 namespace {
 
-// The folders the console writes kept files in, as the kernel reaches them: each folder, the
-// folder that each kept file of a fixed name really lies in, and the folder that each symbolic link
-// in them leads into (a contour, a point file or a program kept elsewhere).
+// The folder `file` lies in; empty for none.
+QString folderOf(const QString& file)
+{
+    return file.left(file.lastIndexOf(QLatin1Char('/')));
+}
+
+// The folders the console writes kept files in, as the kernel reaches them: each folder, and the
+// folder that each kept file of a fixed name really lies in. (The folders that symbolic links in
+// them lead into are found while they are listed: see clearLeftovers().)
 QStringList keptFolders()
 {
     const QString programs = FixedPaths::programDir();
@@ -27,39 +38,25 @@ QStringList keptFolders()
     for (const char* channel : {"ch1", "ch2", "ch3"})
         folders << programs + QLatin1String(channel);
     QStringList real;
-    const auto add = [&real](const QString& path) {
-        if (!path.isEmpty() && !real.contains(path))
-            real << path;
-    };
-    const auto addFolderOf = [&add](const QString& file) {
-        const QString really = linkedFile(file);
-        add(really.left(really.lastIndexOf(QLatin1Char('/'))));
-    };
     for (QString folder : qAsConst(folders)) {
         while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
             folder.chop(1);
-        add(linkedFile(folder));
+        real << linkedFile(folder);
     }
     for (const QString& file : {FixedPaths::settingsFile(), FixedPaths::usersFile(),
                                 CONTOUR::contourFolder() + QStringLiteral("contour.save")})
-        addFolderOf(file);
-    for (int i = 0, folderCount = real.size(); i < folderCount; ++i) {
-        const QDir dir(real[i]);
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (QFileInfo(dir.filePath(name)).isSymLink())
-                addFolderOf(dir.filePath(name));
-        }
-    }
+        real << folderOf(linkedFile(file));
+    real.removeAll(QString());
+    real.removeDuplicates();
     return real;
 }
 
 // What the console before this one left beside the settings file `name` (it wrote the settings
 // through a copy of its own beside them): names no other program gives a file.
-bool isEarlierSettingsCopy(const QString& fileName, const QString& name)
+QRegularExpression earlierSettingsCopies(const QString& name)
 {
-    const QRegularExpression earlier(
+    return QRegularExpression(
         QStringLiteral("^%1\\.(work|work\\.lock|check\\d+)$").arg(QRegularExpression::escape(name)));
-    return earlier.match(fileName).hasMatch();
 }
 
 }  // namespace
@@ -72,25 +69,40 @@ QString clearLeftovers()
         if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && QFile::remove(path))
             removed << FixedPaths::system(path);
     };
-    for (const QString& folder : keptFolders()) {
-        const QDir dir(folder);
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isUnfinishedCopy(name))
-                clear(dir.filePath(name));
-        }
-    }
-    // The settings file as the installation names it, and where its link leads.
-    const QString folder = linkedFile(QFileInfo(FixedPaths::settingsFile()).path());
-    for (const QString& file : {folder.isEmpty() ? folder : folder + QStringLiteral("/settings.ini"),
+    // The settings file as the installation names it, and where its link leads: by folder, the
+    // names of the copies the console before this one left beside it.
+    QHash<QString, QVector<QRegularExpression>> earlier;
+    const QString settingsFolder = linkedFile(QFileInfo(FixedPaths::settingsFile()).path());
+    for (const QString& file : {settingsFolder.isEmpty() ? settingsFolder : settingsFolder + QStringLiteral("/settings.ini"),
                                 linkedFile(FixedPaths::settingsFile())}) {
         const int slash = file.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            continue;
-        const QDir dir(file.left(slash));
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isEarlierSettingsCopy(name, file.mid(slash + 1)))
-                clear(dir.filePath(name));
+        if (slash > 0)
+            earlier[file.left(slash)] << earlierSettingsCopies(file.mid(slash + 1));
+    }
+    // Each folder is listed once, in the order the file system gives (a folder of programs may
+    // hold thousands); the type of each entry comes with it. The kept folders' symbolic links to
+    // single files add the folders they lead into, which are searched too.
+    QStringList folders = keptFolders();
+    const int keptCount = folders.size();
+    for (int i = 0; i < folders.size(); ++i) {
+        const QVector<QRegularExpression> settingsCopies = earlier.value(folders[i]);
+        QStringList found;
+        QDirIterator it(folders[i], QDir::Files | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = it.fileName();
+            if (i < keptCount && it.fileInfo().isSymLink()) {
+                const QString target = folderOf(linkedFile(path));
+                if (!target.isEmpty() && !folders.contains(target))
+                    folders << target;
+            }
+            if (isUnfinishedCopy(name)
+                || std::any_of(settingsCopies.cbegin(), settingsCopies.cend(),
+                               [&name](const QRegularExpression& copy) { return copy.match(name).hasMatch(); }))
+                found << path;
         }
+        for (const QString& path : qAsConst(found))
+            clear(path);
     }
     for (const QString& folder : SettingsFile::leftoverFolders()) {
         if (QDir(folder).removeRecursively())

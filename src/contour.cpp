@@ -1091,7 +1091,7 @@ bool CONTOUR::keepDamaged(const QString& file, const QString& name)
     }
     // Never over an earlier copy.
     const QString kept = original.result == FileRead::Read ? freeCopyName(file + QStringLiteral(".damaged")) : QString();
-    if (kept.isEmpty() || !copyWholeFile(file, kept)) {
+    if (kept.isEmpty() || !copyWholeFile(original, kept)) {
         warn(QStringLiteral("Контур не сохранён: файл %1.save %2, и его не удалось сохранить рядом под другим именем")
                  .arg(name, how));
         return false;

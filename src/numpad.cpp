@@ -39,7 +39,9 @@ Numpad::Numpad(const QString& title, QWidget* anchor, float value, bool noDecima
     const QPalette display = ui.leLCD->palette();
     const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, 0)) + QPoint(0, anchor->height())
                              : QCursor::pos();
-    auto* frame = new MyFrame(title, at.x(), at.y(), 1, this, anchor, true, true);
+    // Shown only once its own sheet is set: shown first, every key would be styled under the
+    // field's sheet and then again under the pad's.
+    auto* frame = new MyFrame(title, at.x(), at.y(), 1, this, anchor, true, false);
     // The pad stands on fields of every look (white, blue, light cyan), and their style sheets
     // reach it: it keeps its own. The pad itself lets its frame's window colour show between the
     // keys; the display is pale green with a thin dark line round it, as the form draws it.
@@ -50,6 +52,7 @@ Numpad::Numpad(const QString& title, QWidget* anchor, float value, bool noDecima
             .arg(MyFrame::sheetColour(display.color(QPalette::Base)), MyFrame::sheetColour(display.color(QPalette::Text)),
                  MyFrame::sheetColour(display.color(QPalette::Window)))
         + MyFrame::pushButtonRule(QStringLiteral("Numpad QPushButton")));
+    frame->show();
 
     if (value > 0)
         ui.leLCD->setText(QString::number(double(value), 'g', 6));

@@ -145,10 +145,15 @@ bool replaceFile(const QString& file, const QByteArray& bytes)
 
 bool copyWholeFile(const QString& from, const QString& to)
 {
-    const FileRead source = readWholeFile(from);
+    return copyWholeFile(readWholeFile(from), to);
+}
+
+bool copyWholeFile(const FileRead& from, const QString& to)
+{
+    if (from.result != FileRead::Read)
+        return false;
     const QString file = linkedFile(to);
-    return source.result == FileRead::Read && !file.isEmpty()
-        && writeBeside(file, source.bytes, &source.status) == Beside::Written;
+    return !file.isEmpty() && writeBeside(file, from.bytes, &from.status) == Beside::Written;
 }
 
 QString linkedFile(const QString& localPath, int* error)

@@ -72,6 +72,11 @@ struct FileRead {
 // end.
 FileRead readWholeFile(const QString& localPath, qint64 maxBytes = -1);
 
+// As copyWholeFile(), of a file already read whole (readWholeFile() without a bound): a copy of
+// its bytes with its mode, owner and group as they were read. False when it was not read or the
+// copy could not be written whole.
+bool copyWholeFile(const FileRead& from, const QString& to);
+
 // Makes the folder that `localPath` lies in, and the folders above it, where they are missing (an
 // installation without the console's own folders yet). False when it is not there afterwards.
 bool makeFolderOf(const QString& localPath);

@@ -1,41 +1,19 @@
 // A real change of the settings file on the GUI thread: a screen opens the settings, changes one
-// value and goes, which writes the file (made ready by QSettings in the run's private folder, then
-// written beside the file, synced and renamed over it). One change a repetition; the median, the
-// 99th percentile and the longest over the repetitions. The private folder in the runtime folder
-// on the disk of the test's root (argument 0), and in memory (1: a folder of the shared-memory
-// file system stands in for the session's runtime folder, as it is in a session); the settings
-// file on the disk of the test's root either way.
+// value and goes, which writes the file (its INI text made in memory, written beside the file,
+// synced once and renamed over it). One change a repetition; the median, the 99th percentile and
+// the longest over the repetitions. The settings file on the disk of the test's root; a file of a
+// few keys (argument 0) and one of 300 (argument 300).
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <memory>
-
-#include <unistd.h>
 
 #include "guibench.h"
 #include "settingsfile.h"
 #include "testenv.h"
 
 namespace {
-
-QByteArray g_diskRuntime;
-QByteArray g_memoryRuntime;
-
-// This run's private folders, wherever they are: the next change makes one where the runtime
-// folder is now.
-void dropPrivateFolders()
-{
-    for (const QByteArray& runtime : {g_diskRuntime, g_memoryRuntime}) {
-        QDirIterator it(QFile::decodeName(runtime), {QStringLiteral("poKAVRO-settings-%1-*").arg(::getpid())}, QDir::Dirs);
-        while (it.hasNext())
-            QDir(it.next()).removeRecursively();
-    }
-}
 
 double percentile(std::vector<double> values, double share)
 {
@@ -45,13 +23,11 @@ double percentile(std::vector<double> values, double share)
 
 void BM_SettingsChange(benchmark::State& state)
 {
-    const bool inMemory = state.range(0) == 1;
-    if (inMemory && g_memoryRuntime.isEmpty()) {
-        state.SkipWithError("no shared-memory file system");
-        return;
+    {
+        auto settings = SettingsFile::open();
+        for (int i = 0; i < state.range(0); ++i)
+            settings->setValue(QStringLiteral("Bench/Key%1").arg(i), float(i) + 0.25f);
     }
-    qputenv("XDG_RUNTIME_DIR", inMemory ? g_memoryRuntime : g_diskRuntime);
-    dropPrivateFolders();
     static int changes = 0;
     SettingsFile::open()->setValue(QStringLiteral("RateCalc/Diam"), float(++changes) + 0.5f);
     for (auto _ : state)
@@ -59,7 +35,7 @@ void BM_SettingsChange(benchmark::State& state)
 }
 BENCHMARK(BM_SettingsChange)
     ->Arg(0)
-    ->Arg(1)
+    ->Arg(300)
     ->Iterations(1)
     ->Repetitions(300)
     ->UseRealTime()
@@ -72,16 +48,5 @@ BENCHMARK(BM_SettingsChange)
 
 int main(int argc, char** argv)
 {
-    std::unique_ptr<QTemporaryDir> memory;
-    const int result = runGuiBenchmarks(argc, argv, [&memory] {
-        g_diskRuntime = qgetenv("XDG_RUNTIME_DIR");
-        if (QFileInfo(QStringLiteral("/dev/shm")).isDir()) {
-            memory = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/pokavro-bench-XXXXXX"));
-            if (memory->isValid())
-                g_memoryRuntime = QFile::encodeName(memory->path());
-        }
-        TestEnv::configureControllers();
-    });
-    dropPrivateFolders();
-    return result;
+    return runGuiBenchmarks(argc, argv, [] { TestEnv::configureControllers(); });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -166,6 +167,10 @@ Gui::Gui() : QWidget(nullptr)
 Gui::~Gui()
 {
     m_leaving = true;
+    // The editor, its contour's column widths and this window each write what they changed: in
+    // one write of the settings file, while its lines still reach the log.
+    std::optional<SettingsFile::Gathered> oneWrite;
+    oneWrite.emplace();
     // The weld program editor autosaves its contour and settings as it goes: it goes first, while
     // its last log line still finds the window and the operator log.
     delete contour;
@@ -189,6 +194,7 @@ Gui::~Gui()
     m_processValues = nullptr;
 
     saveIni();
+    oneWrite.reset();
     SettingsFile::setReporter({});
     // Its write of the users file may still have a line for the log (an exit by signal).
     delete m_userManager;

@@ -16,7 +16,6 @@
 
 #include "contour.h"
 #include "fixedpaths.h"
-#include "settingsfile.h"
 #include "wholefile.h"
 
 namespace {
@@ -103,10 +102,6 @@ QString clearLeftovers()
         }
         for (const QString& path : qAsConst(found))
             clear(path);
-    }
-    for (const QString& folder : SettingsFile::leftoverFolders()) {
-        if (QDir(folder).removeRecursively())
-            removed << FixedPaths::system(folder);
     }
     if (removed.isEmpty())
         return QString();

@@ -7,9 +7,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QSize>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QVector>
@@ -21,7 +22,7 @@
 #include <optional>
 #include <utility>
 
-#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,174 @@ void wrote(bool whole, const QString& path)
     failing = !whole;
 }
 
+// ---- the INI text -------------------------------------------------------------------------------
+
+// `key` as an INI key or section name: letters, digits, '_', '-' and '.' stand as they are, '/'
+// becomes '\\', any other character "%XX" (up to 0xFF) or "%UXXXX".
+void appendKey(QByteArray& out, const QString& key)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar c : key) {
+        const ushort ch = c.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'
+                   || ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch / 16];
+            out += hex[ch % 16];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xF];
+        }
+    }
+}
+
+// The text of one value, before the escapes of the INI file.
+QString valueText(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return QStringLiteral("@ByteArray(") + QLatin1String(bytes.constData(), bytes.size()) + QLatin1Char(')');
+    }
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QKeySequence: {
+        const QString text = value.toString();
+        if (text.contains(QChar::Null))
+            return QStringLiteral("@String(") + text + QLatin1Char(')');
+        return text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
+    }
+    case QMetaType::QRect: {
+        const QRect r = value.toRect();
+        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    case QMetaType::QSize: {
+        const QSize size = value.toSize();
+        return QStringLiteral("@Size(%1 %2)").arg(size.width()).arg(size.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint point = value.toPoint();
+        return QStringLiteral("@Point(%1 %2)").arg(point.x()).arg(point.y());
+    }
+    default: {
+        const bool dateTime = value.userType() == QMetaType::QDateTime;
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+        stream << value;
+        return QLatin1String(dateTime ? "@DateTime(" : "@Variant(") + QLatin1String(bytes.constData(), bytes.size())
+            + QLatin1Char(')');
+    }
+    }
+}
+
+// `text` escaped for the INI file, in UTF-8 but for the bytes of a "@ByteArray(" or "@Variant(";
+// quoted where it holds ';', ',' or '=', or begins or ends with a blank.
+void appendText(QByteArray& out, const QString& text)
+{
+    static QTextCodec* const utf8 = QTextCodec::codecForName("UTF-8");
+    const bool encoded = !text.startsWith(QLatin1String("@ByteArray(")) && !text.startsWith(QLatin1String("@Variant("));
+    const int start = out.size();
+    bool quoted = false;
+    // After a numeric escape a hexadecimal digit would be read as part of it.
+    bool escapeDigit = false;
+    static const char simple[] = "\aa\bb\ff\nn\rr\tt\vv\"\"\\\\";
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort ch = text.at(i).unicode();
+        quoted = quoted || ch == ';' || ch == ',' || ch == '=';
+        if (escapeDigit && ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeDigit = false;
+        const char* escape = nullptr;
+        for (const char* p = simple; *p; p += 2)
+            if (ch == uchar(*p))
+                escape = p;
+        if (ch == 0) {
+            out += "\\0";
+            escapeDigit = true;
+        } else if (escape) {
+            out += '\\';
+            out += escape[1];
+        } else if (ch <= 0x1F || (ch >= 0x7F && !encoded)) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            escapeDigit = true;
+        } else if (encoded) {
+            out += utf8->fromUnicode(text.constData() + i, 1);
+        } else {
+            out += char(ch);
+        }
+    }
+    if (quoted || (out.size() > start && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// A value as the INI file holds it: a list of texts (or of other than one value) as its items
+// joined by ", ".
+QByteArray iniValue(const QVariant& value)
+{
+    QByteArray out;
+    const int type = value.userType();
+    if (type != QMetaType::QStringList && (type != QMetaType::QVariantList || value.toList().size() == 1)) {
+        appendText(out, valueText(value));
+        return out;
+    }
+    const QVariantList items = value.toList();
+    if (items.isEmpty())
+        out += "@Invalid()";
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        appendText(out, valueText(items.at(i)));
+    }
+    return out;
+}
+
+// The INI file that QSettings writes for `values` in a file of its own: a section per group in
+// the order of their names, "[General]" for the keys without one, keys in the order of their
+// names.
+QByteArray iniText(const Values& values)
+{
+    QMap<QString, QMap<QString, QVariant>> sections;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int slash = it.key().indexOf(QLatin1Char('/'));
+        sections[slash < 0 ? QString() : it.key().left(slash)].insert(it.key().mid(slash + 1), *it);
+    }
+    QByteArray out;
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+        if (section != sections.cbegin())
+            out += '\n';
+        QByteArray name;
+        appendKey(name, section.key());
+        if (name.isEmpty())
+            out += "[General]\n";
+        else if (name.compare("general", Qt::CaseInsensitive) == 0)
+            out += "[%General]\n";
+        else
+            out += '[' + name + "]\n";
+        for (auto it = section->cbegin(); it != section->cend(); ++it) {
+            appendKey(out, it.key());
+            out += '=' + iniValue(*it) + '\n';
+        }
+    }
+    return out;
+}
+
 // ---- values as the file holds them --------------------------------------------------------------
 
 // A key as QSettings takes it: no empty groups, no slash at either end.
@@ -173,49 +342,19 @@ QString normalized(const QString& key)
 // A key QSettings takes to read or write a value (one it reads from a damaged line may not be).
 bool addressable(const QString& key) { return !key.isEmpty() && normalized(key) == key; }
 
-// What QSettings writes for `value`, in a form that is the same for two values exactly when it
-// writes them alike: a number set by a screen is the text read from the file, a float is the
-// "@Variant(" of its bytes, a list of one text is that text, an empty list is no value.
-QByteArray writtenForm(const QVariant& value)
-{
-    const int type = value.userType();
-    if (type == QMetaType::QStringList || type == QMetaType::QVariantList) {
-        const QVariantList items = value.toList();
-        if (items.isEmpty())
-            return QByteArrayLiteral("@Invalid()");
-        if (items.size() > 1 || type == QMetaType::QStringList) {
-            if (items.size() == 1)
-                return writtenForm(items.first());
-            QByteArray form("l");
-            for (const QVariant& item : items) {
-                const QByteArray itemForm = writtenForm(item);
-                form += QByteArray::number(itemForm.size()) + ':' + itemForm;
-            }
-            return form;
-        }
-    }
-    switch (type) {
-    case QMetaType::UnknownType:
-        return QByteArrayLiteral("@Invalid()");
-    case QMetaType::QString:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-    case QMetaType::Double:
-        return 't' + value.toString().toUtf8();
-    default: {
-        QByteArray form("v");
-        QDataStream stream(&form, QIODevice::Append);
-        stream.setVersion(QDataStream::Qt_4_0);
-        stream << value;
-        return form;
-    }
-    }
-}
+// Two values QSettings writes alike.
+bool sameValue(const QVariant& a, const QVariant& b) { return iniValue(a) == iniValue(b); }
 
-bool sameValue(const QVariant& a, const QVariant& b) { return writtenForm(a) == writtenForm(b); }
+// True when a screen handed `was` that sets `now` changed nothing: the same value, or the value
+// stored read in the type the screen sets (a coordinate stored as the text "12.25" and set as the
+// float it reads as, a width stored as text and set as an int).
+bool unchanged(const QVariant& was, const QVariant& now)
+{
+    if (sameValue(was, now))
+        return true;
+    QVariant read = was;
+    return now.isValid() && read.convert(now.userType()) && sameValue(read, now);
+}
 
 bool sameValues(const Values& a, const Values& b)
 {
@@ -240,7 +379,7 @@ struct Changes {
         Changes changes;
         for (auto it = to.cbegin(); it != to.cend(); ++it) {
             const auto was = from.constFind(it.key());
-            if (was == from.cend() || !sameValue(*was, *it))
+            if (was == from.cend() || !unchanged(*was, *it))
                 changes.set.insert(it.key(), *it);
         }
         for (auto it = from.cbegin(); it != from.cend(); ++it) {
@@ -293,59 +432,7 @@ struct Identity {
     {
         return device == o.device && inode == o.inode && size == o.size && modified == o.modified && changed == o.changed;
     }
-    // QSettings takes a file it read before as unchanged when its size and time of change (to the
-    // millisecond) are.
-    bool alikeForQSettings(const Identity& o) const
-    {
-        return size == o.size && modified / 1000000 == o.modified / 1000000;
-    }
 };
-
-// The folders the run's own folder may be in, the first one that takes it: the runtime folder
-// (memory, in the session the console runs in: what is written there reaches no disk), else the
-// temporary folder (TMPDIR).
-QStringList scratchLocations()
-{
-    QStringList locations;
-    // (Qt makes one below the temporary folder, and warns, where the session names none.)
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (!runtime.isEmpty())
-            locations << runtime;
-    }
-    // (No temporary folder where TMPDIR names none.)
-    const QString temp = QDir::tempPath();
-    if (!temp.isEmpty() && !locations.contains(temp))
-        locations << temp;
-    return locations;
-}
-
-const QString kPrivatePrefix = QStringLiteral("poKAVRO-settings-");
-
-// The run's own folder, which no other user reaches, for the files QSettings writes and reads; made
-// when first needed (`make`), made again where it is gone or could not be made, and removed at the
-// run's end. A killed run leaves it (leftoverFolders()).
-const QTemporaryDir* privateFolder(bool make = true)
-{
-    static std::unique_ptr<QTemporaryDir> folder;
-    const auto usable = [] { return folder && folder->isValid() && QFileInfo(folder->path()).isDir(); };
-    if (make && !usable()) {
-        for (const QString& location : scratchLocations()) {
-            folder = std::make_unique<QTemporaryDir>(
-                QDir(location).filePath(kPrivatePrefix + QStringLiteral("%1-XXXXXX").arg(::getpid())));
-            if (folder->isValid())
-                break;
-        }
-    }
-    return usable() ? folder.get() : nullptr;
-}
-
-QString privateFile(const QString& kind)
-{
-    static int files = 0;
-    const QTemporaryDir* folder = privateFolder();
-    return folder ? folder->filePath(QStringLiteral("%1-%2.ini").arg(kind).arg(++files)) : QString();
-}
 
 // What QSettings reads from `iniFile`; nothing where it could not read it. A file with a line it
 // cannot parse is read as far as it can: with `partial` it gives those values and says so, without
@@ -364,68 +451,26 @@ std::optional<Values> valuesOf(const QString& iniFile, bool* partial = nullptr)
     return values;
 }
 
-// The values in the settings file at `path`, which holds `bytes` and is in the state `now`;
-// nothing where they could not be read. QSettings keeps what it read of a file by its name, and
-// takes a file alike to that (size, time of change) as unchanged: such a file is read from a copy
-// under a name it has not seen. After a read that failed, what QSettings keeps is not known, and
-// every later read is made from a copy.
-std::optional<Values> parsed(const QString& path, const QByteArray& bytes, const Identity& now, bool* partial)
+// The values that QSettings reads from the INI file `bytes`; nothing where they could not be read.
+// QSettings reads a file only by its name, and takes one it read before as unchanged while its size
+// and time of change are: the bytes are handed to it in a file in memory of their own, under a
+// time of change no reading before had. (So it reads exactly the bytes looked at, and nothing
+// reaches a disk.)
+std::optional<Values> parsed(const QByteArray& bytes, bool* partial = nullptr)
 {
-    static QHash<QString, std::optional<Identity>> readBefore;
-    const auto before = readBefore.constFind(path);
-    if (before == readBefore.cend() || (*before && !(*before)->alikeForQSettings(now))) {
-        std::optional<Values> values = valuesOf(path, partial);
-        readBefore.insert(path, values ? std::optional<Identity>(now) : std::nullopt);
-        return values;
-    }
-    const QString copy = privateFile(QStringLiteral("read"));
+    static qint64 readings = 0;
+    const int fd = ::memfd_create("settings.ini", MFD_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const timespec times[2] = {{0, UTIME_OMIT}, {++readings, 0}};
     std::optional<Values> values;
-    if (!copy.isEmpty() && writeWholeFile(copy, bytes, Replace::InPlace))
-        values = valuesOf(copy, partial);
-    QFile::remove(copy);
+    QFile memory;
+    if (memory.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) && memory.write(bytes) == bytes.size()
+        && memory.flush() && ::futimens(fd, times) == 0)
+        values = valuesOf(QStringLiteral("/proc/self/fd/%1").arg(fd), partial);
+    memory.close();
+    ::close(fd);
     return values;
-}
-
-// The bytes QSettings writes for `values`, and what they read as. They are made in the run's
-// private folder and read back under a name QSettings has not seen (it would hand back what it
-// remembers): QSettings replaces a file even when the disk did not take all of it, its last
-// buffered bytes lost without a word. False when they do not read back as `values`.
-bool serialized(Values values, QByteArray* bytes, Values* readBack)
-{
-    for (auto it = values.begin(); it != values.end();)
-        it = addressable(it.key()) ? it + 1 : values.erase(it);
-    // (QSettings writes no file for no values.)
-    if (values.isEmpty()) {
-        bytes->clear();
-        readBack->clear();
-        return true;
-    }
-    const QString written = privateFile(QStringLiteral("written"));
-    const QString check = privateFile(QStringLiteral("check"));
-    if (written.isEmpty())
-        return false;
-    bool whole = false;
-    {
-        QSettings file(written, QSettings::IniFormat);
-        file.setIniCodec("UTF-8");
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            file.setValue(it.key(), *it);
-        file.sync();
-        whole = file.status() == QSettings::NoError;
-    }
-    FileRead read;
-    std::optional<Values> back;
-    if (whole && QFile::rename(written, check)) {
-        read = readWholeFile(check);
-        back = valuesOf(check);
-    }
-    QFile::remove(written);
-    QFile::remove(check);
-    if (read.result != FileRead::Read || !back || !sameValues(*back, values))
-        return false;
-    *bytes = read.bytes;
-    *readBack = *back;
-    return true;
 }
 
 }  // namespace
@@ -442,6 +487,7 @@ struct Kept {
     Values stored;
     Changes pending;       // what screens changed and the file does not hold yet, while any is open
     int screens = 0;       // open on it
+    int gathering = 0;     // Gathered objects alive: changes wait for the last of them
     QSet<QString> told;    // what the operator was told about the file since it was last read
 
     Values held() const { return pending.appliedTo(stored); }
@@ -540,7 +586,7 @@ void readAgain(Kept& kept)
         return;
     }
     bool partial = false;
-    std::optional<Values> values = parsed(path, file.bytes, now, &partial);
+    std::optional<Values> values = parsed(file.bytes, &partial);
     if (!values)
         return cannotBeRead(kept);
     kept.stored = std::move(*values);
@@ -557,21 +603,24 @@ void readAgain(Kept& kept)
 }
 
 // Puts `values` in the place of the settings file: whole, or not at all.
-bool publish(Kept& kept, const Values& values)
+bool publish(Kept& kept, Values values)
 {
-    QByteArray bytes;
-    Values written;
-    if (!serialized(values, &bytes, &written))
+    for (auto it = values.begin(); it != values.end();)
+        it = addressable(it.key()) ? it + 1 : values.erase(it);
+    const QByteArray bytes = iniText(values);
+    // What QSettings reads back is what the file holds from now on: bytes that read otherwise are
+    // not written.
+    const std::optional<Values> written = parsed(bytes);
+    if (!written || !sameValues(*written, values))
         return false;
     // The installation's folder may not be there yet.
     makeFolderOf(kept.name);
-    const QString path = linkedFile(kept.name);
-    if (path.isEmpty() || !replaceFile(path, bytes))
+    if (!writeWholeFile(kept.name, bytes))
         return false;
     struct stat st;
-    kept.present = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    kept.present = ::stat(QFile::encodeName(kept.name).constData(), &st) == 0;
     kept.read = Identity(st);
-    kept.stored = written;
+    kept.stored = *written;
     return true;
 }
 
@@ -581,6 +630,8 @@ bool publish(Kept& kept, const Values& values)
 void writeChanges(Kept& kept, const Changes& changes)
 {
     kept.pending.add(changes);
+    if (kept.gathering > 0)
+        return;
     // Merged with what the file holds by now.
     readAgain(kept);
     const Values held = kept.held();
@@ -593,6 +644,25 @@ void writeChanges(Kept& kept, const Changes& changes)
     if (whole)
         kept.pending = {};
     wrote(whole, kept.name);
+}
+
+// What could not be written is given up with the last screen that holds it (and was told).
+void givenUp(Kept& kept)
+{
+    if (kept.screens == 0 && kept.gathering == 0)
+        kept.pending = {};
+}
+
+// The settings file as this run keeps it.
+std::shared_ptr<Kept> keptFile()
+{
+    const QString name = FixedPaths::settingsFile();
+    std::shared_ptr<Kept>& kept = keptFiles()[name];
+    if (!kept) {
+        kept = std::make_shared<Kept>();
+        kept->name = name;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -611,9 +681,8 @@ Settings::~Settings()
     const Changes changes = m_values.isSharedWith(m_opened) ? Changes() : Changes::between(m_opened, m_values);
     if (!changes.isEmpty())
         writeChanges(*m_kept, changes);
-    // What could not be written is given up with the last screen that holds it (and was told).
-    if (--m_kept->screens == 0)
-        m_kept->pending = {};
+    --m_kept->screens;
+    givenUp(*m_kept);
 }
 
 QVariant Settings::value(const QString& key, const QVariant& byDefault) const
@@ -647,43 +716,21 @@ void Settings::clear() { m_values.clear(); }
 
 std::unique_ptr<Settings> open()
 {
-    const QString name = FixedPaths::settingsFile();
-    std::shared_ptr<Kept>& kept = keptFiles()[name];
-    if (!kept) {
-        kept = std::make_shared<Kept>();
-        kept->name = name;
-    }
+    std::shared_ptr<Kept> kept = keptFile();
     readAgain(*kept);
-    return std::unique_ptr<Settings>(new Settings(kept));
+    return std::unique_ptr<Settings>(new Settings(std::move(kept)));
 }
 
-QStringList leftoverFolders()
+Gathered::Gathered() : m_kept(keptFile())
 {
-    // (The earlier console's name had no process id in it.)
-    static const QRegularExpression name(QStringLiteral("^%1(?:(\\d+)-)?[A-Za-z0-9]{6}$").arg(kPrivatePrefix));
-    const QTemporaryDir* own = privateFolder(false);
-    QStringList folders;
-    for (const QString& location : scratchLocations()) {
-        const QDir dir(location);
-        for (const QString& entry : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            const QRegularExpressionMatch match = name.match(entry);
-            const QString path = dir.filePath(entry);
-            struct stat st;
-            if (!match.hasMatch() || (own && QDir(own->path()) == QDir(path))
-                || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
-                || st.st_uid != ::geteuid())
-                continue;
-            // A run still alive (another console under another root) keeps its folder. Of this
-            // process's id only this run's own folder is alive: another is an earlier run's.
-            bool isNumber = false;
-            const qint64 pid = match.captured(1).toLongLong(&isNumber);
-            if (isNumber && pid != ::getpid() && pid > 0 && pid <= std::numeric_limits<pid_t>::max()
-                && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
-                continue;
-            folders << path;
-        }
-    }
-    return folders;
+    ++m_kept->gathering;
+}
+
+Gathered::~Gathered()
+{
+    if (--m_kept->gathering == 0 && !m_kept->pending.isEmpty())
+        writeChanges(*m_kept, {});
+    givenUp(*m_kept);
 }
 
 bool isSafe(const QByteArray& fileBytes)

@@ -20,7 +20,8 @@ struct Kept;
 // The settings as one screen sees them, from its opening on: what the file held then, with the
 // screen's own changes. What it changed is written when it goes, merged with what the file holds
 // by then (a key another screen changed meanwhile keeps that change). A value set equal to the one
-// stored is no change: a screen that changed nothing writes nothing.
+// stored, read in the type it is set in, is no change: a screen that changed nothing writes
+// nothing.
 class Settings
 {
 public:
@@ -48,22 +49,35 @@ private:
 // Opens the settings file. A damaged file (one holding a serialised value of a kind the console
 // never stores, which QSettings would trust and deserialise) is first moved aside to
 // "settings.ini.bad" (".bad.2", ".bad.3" ... where that is taken), and the console goes on with
-// defaults; the operator is told. An opening only reads: it writes nothing beside the settings
-// file, and in the run's private folder (see leftoverFolders()) at most a copy it reads from where
-// QSettings would take a changed file for the one it read before. A change reaches the file only
-// when a value really changes, and only whole: a new file is written beside it, checked down to
-// the disk and renamed over it, so that a disk that takes no more data keeps the file as it was;
-// the new file keeps the old one's mode, and its owner and group where the console may give them.
-// Such a write is told once ("[W]"), until a write succeeds again; what it could not write is
-// written with the next change of a screen open meanwhile. A settings file reached through
-// symbolic links is the one the kernel reaches; it is written there, and the links stay. A file
-// that cannot be reached or read (a folder the console may not search, no read permission, a
-// folder or a named pipe in its place, a line QSettings cannot parse), or a damaged one that
-// cannot be moved aside, is never written: the run goes on with the values it last read of the
-// file (defaults, where it read none) and keeps its changes to itself, and the operator is told
-// once. Every later opening reads it again; once it reads, the run goes on with what it holds, and
-// the changes kept to the run are given up. GUI thread only.
+// defaults; the operator is told. An opening only reads, and writes nothing anywhere. A change
+// reaches the file only when a value really changes, and only whole: a new file is written beside
+// it, checked down to the disk and renamed over it, so that a disk that takes no more data keeps
+// the file as it was; the new file keeps the old one's mode, and its owner and group where the
+// console may give them. A file the console may not write is not replaced. Such a write is told
+// once ("[W]"), until a write succeeds again; what it could not write is written with the next
+// change of a screen open meanwhile. A settings file reached through symbolic links is the one the
+// kernel reaches; it is written there, and the links stay. A file that cannot be reached or read
+// (a folder the console may not search, no read permission, a folder or a named pipe in its place,
+// a line QSettings cannot parse), or a damaged one that cannot be moved aside, is never written:
+// the run goes on with the values it last read of the file (defaults, where it read none) and
+// keeps its changes to itself, and the operator is told once. Every later opening reads it again;
+// once it reads, the run goes on with what it holds, and the changes kept to the run are given up.
+// GUI thread only.
 std::unique_ptr<Settings> open();
+
+// While one lives, what the screens that go change waits, and is written in one write when the last
+// one goes (the exit, where several screens go at once). GUI thread only.
+class Gathered
+{
+public:
+    Gathered();
+    ~Gathered();
+    Gathered(const Gathered&) = delete;
+    Gathered& operator=(const Gathered&) = delete;
+
+private:
+    std::shared_ptr<Kept> m_kept;
+};
 
 // Where the lines for the operator about the settings file go (the main window's log, once it is
 // open): a damaged file set aside, a write that failed. Lines from while there was none are handed
@@ -81,10 +95,5 @@ double number(const Settings& settings, const QString& key, double byDefault, do
 // True when QSettings may read these file bytes: every "@Variant(" value in them, after undoing
 // the INI escapes, holds one of the scalar types the console stores (numbers and bools).
 bool isSafe(const QByteArray& fileBytes);
-
-// The private folders in the runtime folder and the temporary folder (TMPDIR) that runs before
-// this one made for their settings and left, having been killed: every one of their name but this
-// run's own and those of a process that is still running. GUI thread only.
-QStringList leftoverFolders();
 
 }  // namespace SettingsFile

@@ -138,11 +138,6 @@ bool writeWholeFile(const QString& localPath, const QByteArray& bytes, Replace h
     return false;
 }
 
-bool replaceFile(const QString& file, const QByteArray& bytes)
-{
-    return writeBeside(file, bytes) == Beside::Written;
-}
-
 bool copyWholeFile(const QString& from, const QString& to)
 {
     return copyWholeFile(readWholeFile(from), to);

@@ -35,11 +35,6 @@ bool writeWholeFile(const QString& localPath, const QByteArray& bytes, Replace h
 // read or the copy could not be written whole.
 bool copyWholeFile(const QString& from, const QString& to);
 
-// Replaces `file`, a path without symbolic links (as linkedFile() gives it), by `bytes` as
-// Replace::Beside does, whether or not the process may write the file itself: the folder decides,
-// as it does for a rename.
-bool replaceFile(const QString& file, const QByteArray& bytes);
-
 // The file that `localPath` names, as the kernel finds it: a symbolic link on the way is read
 // relative to the real folder it lies in (so "bin/../x", where "bin" is a link, is not "x"), and
 // the result has no link in it. Where no file is there, the name it would be made under. Empty
@@ -47,7 +42,7 @@ bool replaceFile(const QString& file, const QByteArray& bytes);
 // links); `error` then tells why (errno).
 QString linkedFile(const QString& localPath, int* error = nullptr);
 
-// True for the name of a new file that writeWholeFile() or replaceFile() writes beside a file and
+// True for the name of a new file that writeWholeFile() or copyWholeFile() writes beside a file and
 // renames over it: ".<file's name>.poKAVRO-<process id>-<number>". No other program names a file
 // so; one that is there while no write runs was left by a run that ended before its rename.
 bool isUnfinishedCopy(const QString& fileName);

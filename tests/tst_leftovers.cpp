@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -107,11 +106,10 @@ private slots:
     }
 
     // A start removes what a killed run left in every folder it writes kept files in, where their
-    // links lead too (a folder's, and a single file's), in the runtime and the temporary folders,
-    // and what the console before this one left beside the settings file; it names each in the
-    // operator log. Also what a run with the same process id left, which no write of this run is
-    // kept from. An operator's own files, alike as their names may be, stay; so do this run's own
-    // settings folder and the folder of a console that is still running.
+    // links lead too (a folder's, and a single file's), and what the console before this one left
+    // beside the settings file; it names each in the operator log. Also what a run with the same
+    // process id left, which no write of this run is kept from. An operator's own files, alike as
+    // their names may be, stay.
     void startClearsWhatAKilledRunLeft()
     {
         const qint64 dead = deadProcess();
@@ -128,11 +126,6 @@ private slots:
         const QString elsewhere = root + QStringLiteral("/elsewhere/");
         QVERIFY(writeFile(elsewhere + QStringLiteral("ring.pnt")));
         QVERIFY(QFile::link(elsewhere + QStringLiteral("ring.pnt"), FixedPaths::pointDir() + QStringLiteral("ring.pnt")));
-        const QString temp = QDir::tempPath() + QLatin1Char('/');
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QLatin1Char('/');
-        QVERIFY(runtime.startsWith(temp));
-        // (This run's own settings folder is made by its first settings write.)
-        SettingsFile::open()->setValue(QStringLiteral("Gui/Speed"), 3.75);
 
         const QStringList left{
             bin + copyOf(QStringLiteral("users.bin"), dead, 3),
@@ -148,11 +141,6 @@ private slots:
             card + QStringLiteral("settings.ini.check12"),
             card + QStringLiteral("settings.ini.work"),
         };
-        const QString privateFolder = runtime + QStringLiteral("poKAVRO-settings-%1-aB3xY9").arg(dead);
-        const QString tempFolder = temp + QStringLiteral("poKAVRO-settings-%1-cD4eF5").arg(dead);
-        const QString earlierFolder = temp + QStringLiteral("poKAVRO-settings-Qw7Rt2");
-        const QString samePidFolder = runtime + QStringLiteral("poKAVRO-settings-%1-Zz9Yy8").arg(::getpid());
-        const QString runningFolder = runtime + QStringLiteral("poKAVRO-settings-%1-Rr5Ss6").arg(::getppid());
         const QStringList kept{
             bin + QStringLiteral("users.bin.backup"),
             bin + QStringLiteral("users.bin.a1B2c3"),
@@ -164,17 +152,9 @@ private slots:
             contours + QStringLiteral("contour.save.old1"),
             elsewhere + QStringLiteral("ring.pnt.old"),
             FixedPaths::logDir() + copyOf(QStringLiteral("notes.txt"), dead, 1),
-            temp + QStringLiteral("poKAVRO-settings.ini"),
-            runningFolder + QStringLiteral("/written-1.ini"),
         };
         for (const QString& file : left + kept)
             QVERIFY2(writeFile(file), qPrintable(file));
-        for (const QString& folder : {privateFolder, tempFolder}) {
-            QVERIFY(writeFile(folder + QStringLiteral("/written-1.ini")));
-            QVERIFY(writeFile(folder + QStringLiteral("/written-1.ini.lock")));
-        }
-        QVERIFY(QDir().mkpath(earlierFolder));
-        QVERIFY(QDir().mkpath(samePidFolder));
         QVERIFY(QDir().mkpath(bin + copyOf(QStringLiteral("folder"), dead, 1)));
 
         const QStringList lines = startLines().filter(QStringLiteral("Прошлый запуск"));
@@ -182,20 +162,17 @@ private slots:
         QVERIFY2(lines[0].startsWith(kCleared), qPrintable(lines[0]));
         QStringList named = lines[0].mid(kCleared.size()).split(QStringLiteral(", "));
         QStringList expected;
-        for (const QString& file : left + QStringList{privateFolder, tempFolder, earlierFolder, samePidFolder})
+        for (const QString& file : left)
             expected << FixedPaths::system(file);
         named.sort();
         expected.sort();
         QCOMPARE(named, expected);
         for (const QString& file : left)
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
-        for (const QString& folder : {privateFolder, tempFolder, earlierFolder, samePidFolder})
-            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         for (const QString& file : kept)
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         QVERIFY(QFileInfo(bin + copyOf(QStringLiteral("folder"), dead, 1)).isDir());
         QVERIFY(QFileInfo(FixedPaths::settingsFile()).isSymLink());
-        QCOMPARE(QDir(runtime).entryList({QStringLiteral("poKAVRO-settings-%1-*").arg(::getpid())}, QDir::Dirs).size(), 1);
         SettingsFile::open()->setValue(QStringLiteral("Gui/Speed"), 4.75);
         QCOMPARE(SettingsFile::open()->value(QStringLiteral("Gui/Speed")).toDouble(), 4.75);
 

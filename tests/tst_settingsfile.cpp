@@ -14,11 +14,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "autorization.h"
 #include "cardlinks.h"
+#include "constants.h"
+#include "controlpanel.h"
+#include "fixedmove.h"
 #include "fixedpaths.h"
 #include "folderwatch.h"
 #include "fulldisk.h"
 #include "netconfig.h"
+#include "point.h"
 #include "ratecalc.h"
 #include "readonlyfolder.h"
 #include "settingsfile.h"
@@ -134,12 +139,6 @@ QStringList inTemporaryFolder(const QStringList& names = {}, QDir::Filters filte
         found << it.next();
     found.sort();
     return found;
-}
-
-// The private settings folders of this run.
-QStringList ownPrivateFolders()
-{
-    return inTemporaryFolder({QStringLiteral("poKAVRO-settings-%1-*").arg(::getpid())}, QDir::Dirs);
 }
 
 // The installation in a root of its own while it lives: what the console decides about a settings
@@ -655,8 +654,7 @@ private slots:
     }
 
     // A settings file replaced keeps its owner and group where the console may give them, and its
-    // mode always; also where the kernel refuses the file a second name (a console that does not
-    // own the file may not make a hard link of it).
+    // mode always; also where the console may write the file but not own it (a group's file).
     void ownerAndModeKept_data()
     {
         QTest::addColumn<uint>("mode");
@@ -664,7 +662,7 @@ private slots:
         QTest::addColumn<bool>("ownsNothing");
         QTest::newRow("0640") << 0640u << 4322u << false;
         QTest::newRow("0600") << 0600u << 4322u << false;
-        QTest::newRow("another owner's, no second name") << 0640u << 0u << true;
+        QTest::newRow("another owner's, the group's to write") << 0660u << 0u << true;
     }
     void ownerAndModeKept()
     {
@@ -693,6 +691,26 @@ private slots:
         QCOMPARE(m_told, QStringList());
     }
 
+    // A settings file the console may not write (read-only to the operator's account) is not
+    // replaced, though its folder would let a new file take its place: the change is told as not
+    // saved.
+    void fileTheConsoleMayNotWrite()
+    {
+        const QString path = FixedPaths::settingsFile();
+        const QByteArray before = "[A]\nx=1\n";
+        writeFile(path, before);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        {
+            // (Root writes any file: here it meets the file's permissions as the operator does.)
+            const PermissionsHold permissions;
+            SettingsFile::open()->setValue("A/x", 2);
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(m_told, QStringList{kNotWritten});
+        QCOMPARE(besideIt(QFileInfo(path).absolutePath()), QStringList{"settings.ini"});
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+
     // Nothing is written anywhere unless a value really changes, with hard links or without: not
     // by an opening that only reads (the reconnecting links read the controllers' addresses every
     // second), nor by a screen that sets its values to those stored; no file is made, written or
@@ -715,16 +733,29 @@ private slots:
                 QSKIP(qPrintable(disk->unavailable()));
         }
         const QList<quint16> ports = TestEnv::configureControllers();
-        const QVariantMap stored{{"RateCalc/Diam", 612.5f},       {"Point/Width_name", 140},
-                                 {"FixedMove/FM_Absolute", true}, {"LX/FM_Coord", 12.25},
-                                 {"Note/Text", "шов 1"},          {"Contour/Ix", 0.1f}};
+        // A coordinate kept as text (as a hand, or a console before this one, wrote it) and read
+        // back by the fixed move as the float it shows.
+        const QVariantMap stored{{"RateCalc/Diam", 612.5f},  {"Point/Width_name", 140},
+                                 {"LX/FM_Absolute", false},  {"LX/FM_Coord", 12.1},
+                                 {"Note/Text", "шов 1"},     {"Contour/Ix", 0.1f},
+                                 {"Constants/Width_ID", 90}, {"Registration/Width_Name", 170}};
         {
             auto settings = SettingsFile::open();
             for (auto it = stored.cbegin(); it != stored.cend(); ++it)
                 settings->setValue(it.key(), it.value());
         }
-        // (Its first close stores the defaults it shows.)
-        delete new RateCalc(nullptr);
+        QVERIFY(readAll(FixedPaths::settingsFile()).contains("FM_Coord=12.1\n"));
+        // The dialogs as the operator opens and closes them. (Their first close stores the
+        // defaults they show.)
+        Autorization::Manager users(nullptr, nullptr, nullptr, nullptr, nullptr, FixedPaths::usersFile());
+        const auto openAndClose = [&users] {
+            delete new RateCalc(nullptr);
+            delete new Point(nullptr, {1.0f, 2.0f}, nullptr);
+            delete new FixedMove(QStringLiteral("LX"), QStringLiteral("мм"), nullptr, 100, 1, nullptr);
+            delete new Constants(nullptr, nullptr, nullptr);
+            delete new ControlPanel(nullptr, &users);
+        };
+        openAndClose();
         const FileState before(FixedPaths::settingsFile());
         const QStringList temp = inTemporaryFolder();
         FolderWatch watch(folder);
@@ -738,13 +769,9 @@ private slots:
             QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
             readEverything(*settings);
         }
+        openAndClose();
         {
-            // As the dialogs write back what they read: each in its own type.
             auto settings = SettingsFile::open();
-            settings->setValue("RateCalc/Diam", settings->value("RateCalc/Diam").toFloat());
-            settings->setValue("Point/Width_name", settings->value("Point/Width_name").toInt());
-            settings->setValue("FixedMove/FM_Absolute", settings->value("FixedMove/FM_Absolute").toBool());
-            settings->setValue("LX/FM_Coord", settings->value("LX/FM_Coord").toDouble());
             settings->setValue("Note/Text", settings->value("Note/Text").toString());
             settings->setValue("Contour/Ix", settings->value("Contour/Ix").toFloat());
             settings->setValue("Network/DriveHost", QStringLiteral("127.0.0.1"));
@@ -752,7 +779,6 @@ private slots:
             settings->setValue("Point/Width_name", 150);
             settings->setValue("Point/Width_name", 140);
         }
-        delete new RateCalc(nullptr);
         QCOMPARE(watch.changes(), QStringList());
         QVERIFY(FileState(FixedPaths::settingsFile()) == before);
         QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
@@ -761,6 +787,7 @@ private slots:
 
         SettingsFile::open()->setValue("RateCalc/Diam", 613.5f);
         QCOMPARE(watch.made().size(), 1);
+        QCOMPARE(inTemporaryFolder(), temp);
         QVERIFY(!(FileState(FixedPaths::settingsFile()) == before));
         QCOMPARE(SettingsFile::open()->value("RateCalc/Diam").toFloat(), 613.5f);
         QCOMPARE(besideIt(folder), QStringList{"settings.ini"});
@@ -962,50 +989,96 @@ private slots:
         QCOMPARE(m_told, QStringList{kNotReadKeptBefore});
     }
 
-    // The run's private folder, where the new settings are made ready, is made again where it is
-    // gone (a cleaner of the temporary folder), or could not be made for a while; it lies in the
-    // runtime folder, else (Qt's fallback) in the temporary folder.
-    void privateFolderMadeAgain_data()
+    // A real change is written and synced once, in the settings file's folder only: nothing is
+    // made in the temporary or runtime folder, and no such folder is needed.
+    void writtenWithoutATemporaryFolder_data()
     {
-        QTest::addColumn<bool>("runtime");
-        QTest::addColumn<bool>("temporary");
-        QTest::newRow("removed") << true << true;
-        QTest::newRow("removed, no runtime folder") << false << true;
-        QTest::newRow("removed, no folder at all for a while") << false << false;
+        QTest::addColumn<bool>("folders");
+        QTest::newRow("temporary and runtime folders") << true;
+        QTest::newRow("neither") << false;
     }
-    void privateFolderMadeAgain()
+    void writtenWithoutATemporaryFolder()
     {
-        QFETCH(bool, runtime);
-        QFETCH(bool, temporary);
+        QFETCH(bool, folders);
         TestEnv::configureControllers();
-        SettingsFile::open()->setValue("A/x", 1);
-        QCOMPARE(ownPrivateFolders().size(), 1);
-        QVERIFY(QDir(ownPrivateFolders().first()).removeRecursively());
-        // A folder in which nothing can be made: as the temporary folder, and above the runtime
-        // folder (Qt makes a runtime folder that is missing, else one in the temporary folder).
+        const QString settingsFolder = QFileInfo(FixedPaths::settingsFile()).absolutePath();
+        // A folder in which nothing can be made, as the temporary folder and above the runtime
+        // folder.
         const QString closed = TestEnv::root() + QStringLiteral("/tmp/closed");
         QVERIFY(QDir().mkpath(closed));
         QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QStringList temp = inTemporaryFolder();
+        FolderWatch watch(settingsFolder);
+        QVERIFY(watch.watching());
         {
             std::optional<EnvironmentHold> noRuntime;
             std::optional<EnvironmentHold> noTemporary;
-            if (!runtime)
+            if (!folders) {
                 noRuntime.emplace("XDG_RUNTIME_DIR", QFile::encodeName(closed + QStringLiteral("/runtime")));
-            if (!temporary)
                 noTemporary.emplace("TMPDIR", QFile::encodeName(closed));
+            }
             const PermissionsHold permissions;
-            SettingsFile::open()->setValue("A/x", 2);
-            QCOMPARE(ownPrivateFolders().size(), temporary ? 1 : 0);
+            for (const int x : {1, 2, 3})
+                SettingsFile::open()->setValue("A/x", x);
         }
         QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        const bool written = runtime || temporary;
-        QCOMPARE(m_told, written ? QStringList() : QStringList{kNotWritten});
-        QCOMPARE(SettingsFile::open()->value("A/x").toInt(), written ? 2 : 1);
-        QVERIFY(readAll(FixedPaths::settingsFile()).contains(written ? "x=2\n" : "x=1\n"));
-        SettingsFile::open()->setValue("A/x", 3);
+        QCOMPARE(m_told, QStringList());
+        QCOMPARE(watch.made().size(), 3);
+        QCOMPARE(inTemporaryFolder(), temp);
         QVERIFY(readAll(FixedPaths::settingsFile()).contains("x=3\n"));
-        QCOMPARE(ownPrivateFolders().size(), 1);
-        QVERIFY(QDir(closed).isEmpty());
+        QCOMPARE(besideIt(settingsFolder), QStringList{"settings.ini"});
+    }
+
+    // The file is written as QSettings writes the same values in its INI format, byte for byte: the
+    // format the installation's files have always had.
+    void writtenAsQSettingsWritesIt_data()
+    {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::newRow("the console's own") << QVariantMap{
+            {"speedLX", 120.0f}, {"LIR/LX", 3}, {"RateCalc/LinRate1", 612.5f}, {"RateCalc/Diam", -0.25f},
+            {"Contour/FocusOn", true}, {"Contour/If", 700.0f}, {"LX/FM_Coord", 12.25}, {"LX/FM_Absolute", false},
+            {"Contour/Width_LXLY_LX", 80}, {"Network/DriveHost", "127.0.0.1"}, {"Axis/Big", qlonglong(1) << 40},
+            {"Axis/Small", 1e-7}, {"Axis/Third", 1.0 / 3}};
+        QTest::newRow("texts") << QVariantMap{
+            {"Note/quotes", QString::fromUtf8("шов \"1\"; @ночь \\ 5=5, и т.д.")},
+            {"Note/at", "@Variant(x"},
+            {"Note/atAt", "@@"},
+            {"Note/blanks", "  around  "},
+            {"Note/controls", QString::fromUtf8("a\tb\nc\rd\x01\x1f\x7f e\a\b\f\v")},
+            {"Note/zero", QString::fromUtf8("a\0" "12", 4)},
+            {"Note/afterEscape", QString::fromUtf8("\x01" "a1F")},
+            {"Note/empty", ""},
+            {"Note/comma", "a,b"}};
+        QTest::newRow("keys") << QVariantMap{
+            {"top", 1}, {"General/x", 2}, {"Group/a/b/c", 4}, {"Группа/ключ", 5},
+            {"With space/k e y", 6}, {"Odd/%25;=[]#", 7}, {"Z/z", 8}, {"A-b/x", 9}, {"A/x", 10},
+            {"a/X", 11}, {"Wide/\xE2\x82\xAC", 12}};
+        QTest::newRow("other kinds") << QVariantMap{
+            {"K/list", QStringList{"a", "b, c", " d"}}, {"K/one", QStringList{"one"}},
+            {"K/none", QStringList()}, {"K/numbers", QVariantList{1, 2.5, true}},
+            {"K/bytes", QByteArray("\x00\x01" "abc\xff", 6)}, {"K/rect", QRect(1, -2, 30, 40)},
+            {"K/size", QSize(5, 6)}, {"K/point", QPoint(-7, 8)},
+            {"K/time", QDateTime(QDate(2026, 12, 12), QTime(17, 45, 1), Qt::UTC)}, {"K/invalid", QVariant()},
+            {"K/char", QVariant::fromValue(quint16(65535))}};
+    }
+    void writtenAsQSettingsWritesIt()
+    {
+        QFETCH(QVariantMap, values);
+        {
+            auto settings = SettingsFile::open();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                settings->setValue(it.key(), it.value());
+        }
+        const QString reference = TestEnv::root() + QStringLiteral("/reference.ini");
+        QFile::remove(reference);
+        {
+            QSettings qt(reference, QSettings::IniFormat);
+            qt.setIniCodec("UTF-8");
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                qt.setValue(it.key(), it.value());
+        }
+        QCOMPARE(m_told, QStringList());
+        QCOMPARE(readAll(FixedPaths::settingsFile()), readAll(reference));
     }
 
     // A value that is no finite number, or does not fit an int, reads as the default.

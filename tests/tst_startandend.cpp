@@ -17,6 +17,7 @@
 #include "drivesim.h"
 #include "exitsignals.h"
 #include "fixedpaths.h"
+#include "folderwatch.h"
 #include "gui.h"
 #include "modaldriver.h"
 #include "operatorlines.h"
@@ -464,6 +465,26 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("Выполнен выход")),
                  QStringList{QStringLiteral("[I]Выполнен выход из программы автоматической сварки по комбинации клавиш")});
         QCOMPARE(lines.constLast(), QStringLiteral("[W]") + kNoRoomForACopy);
+    }
+
+    // The exit writes the settings file once, with all its screens' keys (a first exit adds the
+    // editor's, its contour's column widths and the main window's); a second exit that changed
+    // nothing writes nothing.
+    void exitWritesTheSettingsOnce()
+    {
+        const QString folder = QFileInfo(FixedPaths::settingsFile()).absolutePath();
+        for (const int writes : {1, 0}) {
+            RecordingBoxes boxes;
+            std::unique_ptr<Gui> gui = std::make_unique<Gui>();
+            FolderWatch watch(folder);
+            QVERIFY(watch.watching());
+            gui.reset();
+            // (The users file beside it is written at every exit.)
+            QCOMPARE(watch.made().filter(QStringLiteral(".settings.ini.")).size(), writes);
+        }
+        QSettings written(FixedPaths::settingsFile(), QSettings::IniFormat);
+        for (const char* key : {"speedLX", "LIR/LX", "Contour/If", "Contour/Tab"})
+            QVERIFY2(written.contains(QLatin1String(key)), key);
     }
 
 #ifdef POKAVRO_BINARY

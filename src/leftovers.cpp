@@ -2,17 +2,8 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
-#include <QVector>
-
-#include <algorithm>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "contour.h"
 #include "fixedpaths.h"
@@ -50,58 +41,33 @@ QStringList keptFolders()
     return real;
 }
 
-// What the console before this one left beside the settings file `name` (it wrote the settings
-// through a copy of its own beside them): names no other program gives a file.
-QRegularExpression earlierSettingsCopies(const QString& name)
-{
-    return QRegularExpression(
-        QStringLiteral("^%1\\.(work|work\\.lock|check\\d+)$").arg(QRegularExpression::escape(name)));
-}
-
 }  // namespace
 
 QString clearLeftovers()
 {
     QStringList removed;
-    const auto clear = [&removed](const QString& path) {
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && QFile::remove(path))
-            removed << FixedPaths::system(path);
-    };
-    // The settings file as the installation names it, and where its link leads: by folder, the
-    // names of the copies the console before this one left beside it.
-    QHash<QString, QVector<QRegularExpression>> earlier;
-    const QString settingsFolder = linkedFile(QFileInfo(FixedPaths::settingsFile()).path());
-    for (const QString& file : {settingsFolder.isEmpty() ? settingsFolder : settingsFolder + QStringLiteral("/settings.ini"),
-                                linkedFile(FixedPaths::settingsFile())}) {
-        const int slash = file.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0)
-            earlier[file.left(slash)] << earlierSettingsCopies(file.mid(slash + 1));
-    }
     // Each folder is listed once, in the order the file system gives (a folder of programs may
     // hold thousands); the type of each entry comes with it. The kept folders' symbolic links to
     // single files add the folders they lead into, which are searched too.
     QStringList folders = keptFolders();
     const int keptCount = folders.size();
     for (int i = 0; i < folders.size(); ++i) {
-        const QVector<QRegularExpression> settingsCopies = earlier.value(folders[i]);
         QStringList found;
         QDirIterator it(folders[i], QDir::Files | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QString name = it.fileName();
             if (i < keptCount && it.fileInfo().isSymLink()) {
                 const QString target = folderOf(linkedFile(path));
                 if (!target.isEmpty() && !folders.contains(target))
                     folders << target;
             }
-            if (isUnfinishedCopy(name)
-                || std::any_of(settingsCopies.cbegin(), settingsCopies.cend(),
-                               [&name](const QRegularExpression& copy) { return copy.match(name).hasMatch(); }))
+            if (isUnfinishedCopy(it.fileName()))
                 found << path;
         }
-        for (const QString& path : qAsConst(found))
-            clear(path);
+        for (const QString& path : qAsConst(found)) {
+            if (removeDeadCopy(path))
+                removed << FixedPaths::system(path);
+        }
     }
     if (removed.isEmpty())
         return QString();

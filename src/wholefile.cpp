@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,9 +93,12 @@ Beside writeBeside(const QString& file, const QByteArray& bytes, const struct st
         return Beside::Failed;
     if (!like && replacing)
         like = &old;
-    // Readable by no one else until it has the mode of the file it replaces (the users file holds
-    // password hashes); a new file gets the process's default. A name taken (a run before with the
-    // same process id left it) is passed over.
+    // Readable by no one else, and the process's own, until it is whole (the users file holds
+    // password hashes); a new file gets the process's default. It is locked for as long as it is
+    // written: a start removes such a copy only once nobody holds it (removeDeadCopy()). A name
+    // taken (a run before with the same process id left it), or one a start is clearing, is
+    // passed over. Where the file system keeps no locks, the copy is written unlocked, and a start
+    // leaves it.
     QString copy;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < kMaxCopies; ++tries) {
@@ -102,17 +106,22 @@ Beside writeBeside(const QString& file, const QByteArray& bytes, const struct st
         fd = ::open(native(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             return errno == EACCES ? Beside::FolderTakesNoNewFile : Beside::Failed;
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0)
         return Beside::Failed;
-    if (like)
-        takeOwnerAndMode(fd, *like);
     bool whole = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    if (whole && like)
+        takeOwnerAndMode(fd, *like);
+    // Renamed while it is still locked.
+    whole = whole && ::rename(native(copy).constData(), native(file).constData()) == 0;
+    if (!whole)
+        ::unlink(native(copy).constData());
     whole = ::close(fd) == 0 && whole;
-    if (whole && ::rename(native(copy).constData(), native(file).constData()) == 0)
-        return Beside::Written;
-    ::unlink(native(copy).constData());
-    return Beside::Failed;
+    return whole ? Beside::Written : Beside::Failed;
 }
 
 }  // namespace
@@ -158,6 +167,11 @@ QString linkedFile(const QString& localPath, int* error)
             *error = why;
         return QString();
     };
+    // The kernel follows at most 40 links over the whole way, those of the folders on it too: what
+    // it does not reach is not followed here either.
+    struct stat reached;
+    if (::stat(native(localPath).constData(), &reached) != 0 && errno != ENOENT)
+        return failed(errno);
     QString path = localPath;
     for (int links = 0;; ++links) {
         const int slash = path.lastIndexOf(QLatin1Char('/'));
@@ -195,6 +209,26 @@ bool isUnfinishedCopy(const QString& fileName)
     return name.match(fileName).hasMatch();
 }
 
+bool removeDeadCopy(const QString& path)
+{
+    const QByteArray name = native(path);
+    if (!isUnfinishedCopy(QFileInfo(path).fileName()))
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The lock is free once its writer has renamed it, removed it, or ended, in whatever process
+    // namespace it ran; the name then still leads to this very file only where the writer ended
+    // before its rename.
+    struct stat held;
+    struct stat named;
+    const bool dead = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.constData(), &named) == 0
+        && named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return dead;
+}
+
 FileRead readWholeFile(const QString& localPath, qint64 maxBytes)
 {
     FileRead r;
@@ -202,7 +236,7 @@ FileRead readWholeFile(const QString& localPath, qint64 maxBytes)
     const int fd = ::open(native(localPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         r.error = errno;
-        r.result = r.error == ENOENT ? FileRead::Missing : FileRead::Failed;
+        r.result = r.error == ENOENT || r.error == ENOTDIR ? FileRead::Missing : FileRead::Failed;
         return r;
     }
     struct stat st;

@@ -39,19 +39,26 @@ bool copyWholeFile(const QString& from, const QString& to);
 // relative to the real folder it lies in (so "bin/../x", where "bin" is a link, is not "x"), and
 // the result has no link in it. Where no file is there, the name it would be made under. Empty
 // when the way cannot be followed (a folder that is missing or cannot be searched, a loop of
-// links); `error` then tells why (errno).
+// links, more links on the whole way than the kernel follows); `error` then tells why (errno).
 QString linkedFile(const QString& localPath, int* error = nullptr);
 
 // True for the name of a new file that writeWholeFile() or copyWholeFile() writes beside a file and
 // renames over it: ".<file's name>.poKAVRO-<process id>-<number>". No other program names a file
-// so; one that is there while no write runs was left by a run that ended before its rename.
+// so.
 bool isUnfinishedCopy(const QString& fileName);
+
+// Removes `path`, such a new file (isUnfinishedCopy()), where its writer has surely ended before
+// its rename: the writer holds a lock on it from its making to its rename, in whatever process (or
+// process id namespace) it runs. Only a regular file of the process's own user is removed; one a
+// write still holds, another user's, or one on a file system that keeps no locks stays. True when
+// it was removed.
+bool removeDeadCopy(const QString& path);
 
 // What readWholeFile() found.
 struct FileRead {
     enum Result {
         Read,        // `bytes` holds the file (its first `maxBytes` bytes, where it is longer)
-        Missing,     // there is no file of that name (nor a folder on the way to it)
+        Missing,     // there is no file of that name (nor a folder on the way to it: none, or a file in its place)
         NotRegular,  // the name is a folder, a named pipe, a device or a socket: it is not opened
         Failed,      // it could not be reached or read (no permission, a read error)
     };

@@ -9,10 +9,13 @@
 #include <QtTest>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "channelstart.h"
 #include "drivecomm.h"
 #include "drivepeer.h"
 #include "fixedpaths.h"
+#include "fulldisk.h"
 #include "readonlyfolder.h"
 #include "testenv.h"
 
@@ -93,6 +96,32 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.at(0).at(0).toString(),
                  QStringLiteral("[A]Не удалось записать файл /programs/_temp1.npg: программы не запущены"));
+        QVERIFY(m_peer.silent(300));
+    }
+
+    // A run file the disk does not take whole starts nothing, and keeps the mode it had: it is
+    // open to all only once it is whole.
+    void cutRunFileKeepsItsMode()
+    {
+        const QString local1 = FixedPaths::local(ChannelStart::fileName(1));
+        {
+            QFile old(local1);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("N1 $1\nN2 M30");
+        }
+        QVERIFY(QFile::setPermissions(local1, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        QSignalSpy messages(m_start.get(), &ChannelStart::message);
+        {
+            FullDisk full(FullDisk::FileSizeLimit, QFileInfo(local1).absolutePath());
+            full.fill(8);
+            QVERIFY(!m_start->start({{1, QStringLiteral("N1 $1\nN2 G90 G01 x=10.00 y=0.00 z=0.00 F600.000\nN3 M30"), 0}}));
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(),
+                 QStringLiteral("[A]Не удалось записать файл /programs/_temp1.npg: программы не запущены"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(local1).constData(), &st), 0);
+        QCOMPARE(uint(st.st_mode & 07777), 0640u);
         QVERIFY(m_peer.silent(300));
     }
 

@@ -6,6 +6,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +50,51 @@ qint64 deadProcess()
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child ? qint64(child) : -1;
 }
+
+// A process that writes `bytes` over the kept file `path` and is killed in the middle of the write
+// (the disk takes no more than `room` bytes of a file from it: the signal of a file too large ends
+// it, as a kill would). Its id; -1 where it was not killed so.
+qint64 killedWhileWriting(const QString& path, const QByteArray& bytes, rlim_t room)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::umask(022);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit size{room, room};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        writeWholeFile(path, bytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    const bool killed = child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status)
+        && WTERMSIG(status) == SIGXFSZ;
+    return killed ? qint64(child) : -1;
+}
+
+// The file `path` open and locked, as a console that writes it holds it, while it lives.
+class HeldCopy
+{
+public:
+    explicit HeldCopy(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldCopy()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldCopy(const HeldCopy&) = delete;
+    HeldCopy& operator=(const HeldCopy&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
 
 // The console's log lines of its start. (A start's log is named by its second: the log is removed
 // once read, so a later start in the same second does not find these lines in its own.)
@@ -105,57 +156,113 @@ private slots:
             QVERIFY(QFile::remove(folder + QLatin1Char('/') + name));
     }
 
-    // A start removes what a killed run left in every folder it writes kept files in, where their
-    // links lead too (a folder's, and a single file's), and what the console before this one left
-    // beside the settings file; it names each in the operator log. Also what a run with the same
-    // process id left, which no write of this run is kept from. An operator's own files, alike as
-    // their names may be, stay.
-    void startClearsWhatAKilledRunLeft()
+    // A console killed while it wrote a kept file leaves the new file it wrote beside it: readable
+    // by its own user only (a copy of the users file holds the password hashes), whatever the
+    // mode of the file it was to replace. The next start removes it and says so; the file it was
+    // to replace is as it was.
+    void killedWriteLeavesOnlyItsOwnCopy_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("users file, 0644") << "users" << 0644u;
+        QTest::newRow("taught point, 0664") << "point" << 0664u;
+        QTest::newRow("program, 0777") << "program" << 0777u;
+    }
+    void killedWriteLeavesOnlyItsOwnCopy()
+    {
+        QFETCH(QString, file);
+        QFETCH(uint, mode);
+        const QString path = file == QLatin1String("users") ? FixedPaths::usersFile()
+            : file == QLatin1String("point")                ? FixedPaths::pointDir() + QStringLiteral("ring.point")
+                                                            : FixedPaths::programDir() + QStringLiteral("weld.npg");
+        const QByteArray old("the file as it was");
+        QVERIFY(writeFile(path, old));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        const qint64 killed = killedWhileWriting(path, QByteArray(64 * 1024, 'n'), 4096);
+        QVERIFY(killed > 0);
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList copies = folder.entryList({QStringLiteral(".%1.poKAVRO-%2-*").arg(QFileInfo(path).fileName()).arg(killed)},
+                                                    QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = folder.filePath(copies.first());
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        QCOMPARE(uint(st.st_mode & 0777), 0600u);
+        QCOMPARE(uint(st.st_uid), uint(::geteuid()));
+
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(uint(st.st_mode & 0777), mode);
+
+        QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), QStringList{kCleared + FixedPaths::system(copy)});
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    // A start removes the copies whose writer has ended, in every folder the console writes kept
+    // files in, where their links lead too (a folder's, and a single file's), whatever process id
+    // their name holds (one of a process alive: in another namespace it says nothing), and names
+    // each in the operator log. What it leaves: a copy a console still writes (it holds its lock),
+    // another user's, an operator's files, alike as their names may be (among them the names an
+    // earlier console gave its settings copies), and any folder.
+    void startClearsOnlyDeadCopies()
     {
         const qint64 dead = deadProcess();
         QVERIFY(dead > 0);
         const QString root = TestEnv::root();
         const QString bin = root + QStringLiteral("/home/oper/bin/");
         const QString contours = CONTOUR::contourFolder();
-        // The settings on a card, through a link.
+        // The settings on a card, through a link, under a name of their own.
         const QString card = root + QStringLiteral("/card/");
         QVERIFY(QDir().mkpath(card));
-        QVERIFY(QFile::rename(FixedPaths::settingsFile(), card + QStringLiteral("settings.ini")));
-        QVERIFY(QFile::link(card + QStringLiteral("settings.ini"), FixedPaths::settingsFile()));
+        QVERIFY(QFile::rename(FixedPaths::settingsFile(), card + QStringLiteral("app.ini")));
+        QVERIFY(QFile::link(card + QStringLiteral("app.ini"), FixedPaths::settingsFile()));
         // A taught point kept in a folder of its own, through a link.
         const QString elsewhere = root + QStringLiteral("/elsewhere/");
-        QVERIFY(writeFile(elsewhere + QStringLiteral("ring.pnt")));
-        QVERIFY(QFile::link(elsewhere + QStringLiteral("ring.pnt"), FixedPaths::pointDir() + QStringLiteral("ring.pnt")));
+        QVERIFY(writeFile(elsewhere + QStringLiteral("ring.point")));
+        QFile::remove(FixedPaths::pointDir() + QStringLiteral("ring.point"));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("ring.point"), FixedPaths::pointDir() + QStringLiteral("ring.point")));
 
         const QStringList left{
             bin + copyOf(QStringLiteral("users.bin"), dead, 3),
             contours + copyOf(QStringLiteral("contour.save"), dead, 1),
-            FixedPaths::pointDir() + copyOf(QStringLiteral("ring.pnt"), dead, 2),
+            FixedPaths::pointDir() + copyOf(QStringLiteral("ring.point"), dead, 2),
             FixedPaths::programDir() + copyOf(QStringLiteral("weld.npg"), dead, 4),
             FixedPaths::programDir() + QStringLiteral("ch2/") + copyOf(QStringLiteral("seam.npg"), dead, 5),
-            card + copyOf(QStringLiteral("settings.ini"), dead, 6),
-            elsewhere + copyOf(QStringLiteral("ring.pnt"), dead, 7),
+            card + copyOf(QStringLiteral("app.ini"), dead, 6),
+            elsewhere + copyOf(QStringLiteral("ring.point"), dead, 7),
             bin + copyOf(QStringLiteral("users.bin"), ::getpid(), 1),
-            bin + QStringLiteral("settings.ini.work"),
-            bin + QStringLiteral("settings.ini.work.lock"),
-            card + QStringLiteral("settings.ini.check12"),
-            card + QStringLiteral("settings.ini.work"),
+            bin + copyOf(QStringLiteral("settings.ini"), ::getppid(), 2),
         };
+        const QString held = FixedPaths::programDir() + copyOf(QStringLiteral("weld.npg"), dead, 9);
+        const QString anotherUsers = FixedPaths::programDir() + copyOf(QStringLiteral("seam.npg"), dead, 1);
         const QStringList kept{
+            held,
             bin + QStringLiteral("users.bin.backup"),
             bin + QStringLiteral("users.bin.a1B2c3"),
             bin + QStringLiteral("users.bin.poKAVRO-12-1"),
             bin + QStringLiteral(".users.bin.poKAVRO-old"),
-            bin + QStringLiteral("settings.ini.work.a1B2c3"),
-            bin + QStringLiteral("settings.ini.checkpoint"),
-            bin + QStringLiteral("settings.ini.old"),
+            bin + QStringLiteral("settings.ini.work"),
+            bin + QStringLiteral("settings.ini.work.lock"),
+            bin + QStringLiteral("settings.ini.check3"),
+            card + QStringLiteral("app.ini.work"),
+            card + QStringLiteral("app.ini.check2"),
             contours + QStringLiteral("contour.save.old1"),
-            elsewhere + QStringLiteral("ring.pnt.old"),
+            elsewhere + QStringLiteral("ring.point.old"),
             FixedPaths::logDir() + copyOf(QStringLiteral("notes.txt"), dead, 1),
         };
         for (const QString& file : left + kept)
             QVERIFY2(writeFile(file), qPrintable(file));
-        QVERIFY(QDir().mkpath(bin + copyOf(QStringLiteral("folder"), dead, 1)));
+        const HeldCopy writing(held);
+        QVERIFY(writing.held());
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot) {
+            QVERIFY(writeFile(anotherUsers));
+            QCOMPARE(::chown(QFile::encodeName(anotherUsers).constData(), 4321, 4321), 0);
+        }
+        const QString copyFolder = bin + copyOf(QStringLiteral("folder"), dead, 1);
+        QVERIFY(QDir().mkpath(copyFolder));
 
         const QStringList lines = startLines().filter(QStringLiteral("Прошлый запуск"));
         QCOMPARE(lines.size(), 1);
@@ -171,12 +278,32 @@ private slots:
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
         for (const QString& file : kept)
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-        QVERIFY(QFileInfo(bin + copyOf(QStringLiteral("folder"), dead, 1)).isDir());
+        if (asRoot)
+            QVERIFY(QFileInfo::exists(anotherUsers));
+        QVERIFY(QFileInfo(copyFolder).isDir());
         QVERIFY(QFileInfo(FixedPaths::settingsFile()).isSymLink());
-        SettingsFile::open()->setValue(QStringLiteral("Gui/Speed"), 4.75);
-        QCOMPARE(SettingsFile::open()->value(QStringLiteral("Gui/Speed")).toDouble(), 4.75);
 
         // Nothing left: nothing said.
+        QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), QStringList());
+    }
+
+    // A console killed after it changed the settings, but while it wrote nothing, leaves nothing
+    // behind, anywhere: the next start has nothing to clear and says nothing of it.
+    void killedBetweenWritesLeavesNothing()
+    {
+        startLines();
+        const QStringList tmpBefore = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SettingsFile::open()->setValue(QStringLiteral("RateCalc/Diam"), 12.5f);
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(SettingsFile::open()->value(QStringLiteral("RateCalc/Diam")).toFloat() == 12.5f);
+        QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), tmpBefore);
         QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), QStringList());
     }
 };

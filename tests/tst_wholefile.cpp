@@ -1,6 +1,5 @@
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -23,6 +22,10 @@ QByteArray readAll(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
+
+// How long a pipe waits before it lets go of a reader or writer caught in its open: code that does
+// not open it blocking is long done by then.
+constexpr int kReleaseAfterMs = 3000;
 
 void addReplaceRows()
 {
@@ -51,7 +54,8 @@ class TestWholeFile : public QObject
 
 private slots:
     // Only a regular file is read; what is missing is told apart from what cannot be reached or
-    // read. A named pipe with no writer is not opened for good (the test would hang on it).
+    // read. A named pipe is not waited on: a reader caught in its open is let go after a while, and
+    // fails the row.
     void readsOnlyRegularFiles_data()
     {
         QTest::addColumn<QString>("kind");
@@ -78,6 +82,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QString path = folder + QStringLiteral("/users.bin");
         const QByteArray bytes("users and more");
+        std::unique_ptr<NamedPipe> pipe;
         if (kind == QLatin1String("file") || kind == QLatin1String("no read permission")) {
             QVERIFY(writeWholeFile(path, bytes));
             if (kind != QLatin1String("file"))
@@ -91,9 +96,9 @@ private slots:
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(path));
         } else if (kind == QLatin1String("named pipe")) {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            pipe = std::make_unique<NamedPipe>(path, kReleaseAfterMs);
         } else if (kind == QLatin1String("link to a pipe")) {
-            QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600), 0);
+            pipe = std::make_unique<NamedPipe>(folder + QStringLiteral("/pipe"), kReleaseAfterMs);
             QVERIFY(QFile::link(folder + QStringLiteral("/pipe"), path));
         } else if (kind == QLatin1String("device")) {
             path = QStringLiteral("/dev/zero");
@@ -106,7 +111,11 @@ private slots:
             QVERIFY(QFile::link(folder + QStringLiteral("/other"), path));
             QVERIFY(QFile::link(path, folder + QStringLiteral("/other")));
         }
+        if (pipe)
+            QVERIFY(pipe->made());
         const FileRead read = readWholeFile(path);
+        if (pipe)
+            QVERIFY(!pipe->released());
         QCOMPARE(int(read.result), result);
         QCOMPARE(read.bytes, kind == QLatin1String("file") ? bytes : QByteArray());
         if (kind == QLatin1String("folder not searchable"))
@@ -222,6 +231,69 @@ private slots:
                  (QStringList{"contour.save", "new.npg"}));
     }
 
+    // The file written through links is the one the kernel reads through them, whatever the
+    // layout; the links stay. Where the kernel follows no further (more than 40 links on the whole
+    // way, those of the folders counted), nothing is written, and nothing made anywhere.
+    void linkLayouts_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("relative link") << "relative link" << true;
+        QTest::newRow("chain of two file links") << "chain of two file links" << true;
+        QTest::newRow("link to a link in a linked folder") << "link to a link in a linked folder" << true;
+        QTest::newRow("40 links in all") << "40 links in all" << true;
+        QTest::newRow("41 links in all") << "41 links in all" << false;
+    }
+    void linkLayouts()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, reached);
+        const QString base = rowFolder(QStringLiteral("layouts"));
+        const QString card = base + QStringLiteral("/card");
+        const QString real = card + QStringLiteral("/users.bin");
+        QVERIFY(QDir().mkpath(card) && QDir().mkpath(base + QStringLiteral("/bin")));
+        QVERIFY(writeWholeFile(real, "old"));
+        const auto link = [](const QString& target, const QString& name) {
+            return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0;
+        };
+        QString path = base + QStringLiteral("/bin/users.bin");
+        if (layout == QLatin1String("relative link")) {
+            QVERIFY(link(QStringLiteral("../card/users.bin"), path));
+        } else if (layout == QLatin1String("chain of two file links")) {
+            QVERIFY(link(base + QStringLiteral("/bin/step"), path));
+            QVERIFY(link(QStringLiteral("../card/users.bin"), base + QStringLiteral("/bin/step")));
+        } else if (layout == QLatin1String("link to a link in a linked folder")) {
+            // "home" leads to "card", where users.bin leads to "other", which leads to
+            // "../card/file".
+            QVERIFY(link(QStringLiteral("card"), base + QStringLiteral("/home")));
+            QVERIFY(QFile::remove(real));
+            QVERIFY(writeWholeFile(card + QStringLiteral("/file"), "old"));
+            QVERIFY(link(QStringLiteral("other"), real));
+            QVERIFY(link(QStringLiteral("../card/file"), card + QStringLiteral("/other")));
+            path = base + QStringLiteral("/home/users.bin");
+        } else {
+            // A linked folder, and a chain of file links in it: 1 + 39 links, or 1 + 40.
+            const int chain = layout == QLatin1String("40 links in all") ? 39 : 40;
+            QVERIFY(link(QStringLiteral("card"), base + QStringLiteral("/home")));
+            QString previous = QStringLiteral("users.bin");
+            for (int i = 1; i <= chain; ++i) {
+                QVERIFY(link(previous, card + QStringLiteral("/l%1").arg(i)));
+                previous = QStringLiteral("l%1").arg(i);
+            }
+            path = base + QStringLiteral("/home/") + previous;
+        }
+        const QString target = layout == QLatin1String("link to a link in a linked folder") ? card + QStringLiteral("/file") : real;
+        const QStringList cardBefore = QDir(card).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const FileRead read = readWholeFile(path);
+        QCOMPARE(int(read.result), reached ? int(FileRead::Read) : int(FileRead::Failed));
+        QCOMPARE(writeWholeFile(path, "new"), reached);
+        QCOMPARE(readAll(target), reached ? QByteArray("new") : QByteArray("old"));
+        if (reached)
+            QCOMPARE(readWholeFile(path).bytes, QByteArray("new"));
+        QCOMPARE(QDir(card).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), cardBefore);
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+
     // A user added where the users file is reached through such links is read again at the next
     // start.
     void usersFileBehindCardLinks()
@@ -266,7 +338,6 @@ private slots:
     }
     void onlyARegularFileIsWritten()
     {
-        const int kReleaseAfterMs = 3000;
         QFETCH(QString, kind);
         QFETCH(int, how);
         QFETCH(bool, readOnlyFolder);
@@ -297,12 +368,11 @@ private slots:
                 readOnly = std::make_unique<ReadOnlyFolder>(folder);
                 QVERIFY(readOnly->holds());
             }
-            QElapsedTimer clock;
-            clock.start();
             written = writeWholeFile(path, "G1 X1\n", Replace(how));
-            // Not held until the pipe's reader came.
-            QVERIFY(clock.elapsed() < kReleaseAfterMs);
         }
+        // It never waited for the pipe's reader.
+        if (pipe)
+            QVERIFY(!pipe->released());
         QVERIFY(!written);
         QCOMPARE(kindOf(node), nodeKind);
         if (node != path)

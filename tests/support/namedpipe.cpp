@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +64,22 @@ void NamedPipe::drain()
     // Held open from now on: a writer's open ends, and its bytes always find a reader.
     if (m_readEnd < 0)
         m_readEnd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    char bytes[4096];
-    while (m_readEnd >= 0 && ::read(m_readEnd, bytes, sizeof bytes) > 0)
+    if (m_readEnd < 0)
+        return;
+    // A writer that came since the read end was opened, and went again without a byte, leaves it
+    // hung up.
+    pollfd end{m_readEnd, POLLIN, 0};
+    if (::poll(&end, 1, 0) > 0 && (end.revents & (POLLIN | POLLHUP)))
         m_released = true;
+    char bytes[4096];
+    while (::read(m_readEnd, bytes, sizeof bytes) > 0)
+        m_released = true;
+}
+
+bool NamedPipe::released()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_waits == Waits::Writer && m_readEnd >= 0)
+        drain();
+    return m_released;
 }

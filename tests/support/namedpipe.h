@@ -13,7 +13,8 @@
 // opened from `releaseAfterMs` on until the pipe is dropped: for a reader (`Waits::Reader`) it is
 // opened for writing and closed again, over and over (the reader reads an empty file); for a
 // writer (`Waits::Writer`) it is held open for reading, and what comes is read and thrown away.
-// released() tells whether that ever let anyone go. The pipe is removed when it is dropped.
+// released() tells whether that ever let anyone go: code that opens the pipe blocking is caught by
+// it, one that never waits is not. The pipe is removed when it is dropped.
 class NamedPipe
 {
 public:
@@ -26,8 +27,8 @@ public:
 
     // The pipe is there.
     bool made() const { return m_made; }
-    // A reader had to be let go, or a writer's bytes came.
-    bool released() const { return m_released; }
+    // A reader had to be let go, or a writer came (its bytes, or its open and close).
+    bool released();
 
 private:
     void release();

@@ -158,6 +158,7 @@ Gui::Gui() : QWidget(nullptr)
     // links report meanwhile: it comes once everything is connected and the log is open.
     m_userManager = new Autorization::Manager(this, lblUserName, lblUserRight, pbChangeUser, pbUsers,
                                               FixedPaths::usersFile());
+    connect(m_userManager, &Autorization::AbstractManager::message, this, &Gui::prgMessage);
     m_userManager->readUsers();
     connect(pbUsers, &QPushButton::clicked, m_userManager, &Autorization::Manager::onControlPanel);
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "contour.h"
@@ -20,6 +21,7 @@
 #include "folderwatch.h"
 #include "gui.h"
 #include "modaldriver.h"
+#include "namedpipe.h"
 #include "operatorlines.h"
 #include "testenv.h"
 #include "vacuumsim.h"
@@ -435,6 +437,52 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("Выполнен выход")),
                  QStringList{QStringLiteral("[I]Выполнен выход из программы автоматической сварки по комбинации клавиш")});
         QCOMPARE(readFile(FixedPaths::usersFile()), kUncleanUsers);
+    }
+
+    // A folder or a named pipe in the users file's place: the start logs what it is before its
+    // box, and the exit by a signal logs the same of it instead of a box; it stays as it is.
+    void usersFileThatIsNoFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("named pipe") << true;
+        QTest::newRow("folder") << false;
+    }
+    void usersFileThatIsNoFile()
+    {
+        QFETCH(bool, pipe);
+        QVERIFY(TestEnv::freshLogFolder());
+        QFile::remove(FixedPaths::usersFile());
+        std::unique_ptr<NamedPipe> fifo;
+        if (pipe) {
+            fifo = std::make_unique<NamedPipe>(FixedPaths::usersFile(), 5000);
+            QVERIFY(fifo->made());
+        } else {
+            QVERIFY(QDir().mkpath(FixedPaths::usersFile()));
+        }
+        const QString file = QStringLiteral("Файл \"/home/oper/bin/users.bin\" не является обычным файлом");
+        RecordingBoxes boxes;
+        ExitSignals exitSignals;
+        QString logFile;
+        {
+            Gui gui;
+            logFile = gui.operatorLog().fileName();
+            QCOMPARE(boxes.boxes.size(), 1);
+            QCOMPARE(boxes.boxes[0].text, QStringLiteral("Ошибка чтения файла \"/home/oper/bin/users.bin\""));
+            QVERIFY(OperatorLines(logFile).all().contains(QStringLiteral("[W]") + file
+                                                          + QStringLiteral(": пользователи из него не прочитаны")));
+            gui.takeExitSignals(exitSignals);
+            QCOMPARE(TestEnv::runLoop([&exitSignals] { emit exitSignals.caught(SIGTERM); }), 0);
+        }
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(OperatorLines(logFile).all().constLast(),
+                 QStringLiteral("[W]") + file + QStringLiteral(": пользователи не записаны"));
+        if (pipe)
+            QVERIFY(!fifo->released());
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(FixedPaths::usersFile()).constData(), &st), 0);
+        QVERIFY(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+        fifo.reset();
+        QDir(FixedPaths::usersFile()).removeRecursively();
     }
 
     // An operator's exit and a signal handled in the same pass of the event loop: the exit is

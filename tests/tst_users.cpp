@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "fixedpaths.h"
 #include "fulldisk.h"
 #include "messagelog.h"
+#include "readonlyfolder.h"
 #include "registrationdialog.h"
 #include "testenv.h"
 #include "validators.h"
@@ -30,6 +32,9 @@ namespace {
 const QString kFileBoxTitle = QStringLiteral("Система авторизации");
 const QString kNotFound = QStringLiteral("Файл \"/home/oper/bin/users.bin\" не найден");
 const QString kFileError = QStringLiteral("Ошибка чтения файла \"/home/oper/bin/users.bin\"");
+const QString kNotRegular = QStringLiteral("Файл \"/home/oper/bin/users.bin\" не является обычным файлом");
+const QString kUnreadable = QStringLiteral("Файл \"/home/oper/bin/users.bin\" не удалось прочитать");
+const QString kNotReadLine = QStringLiteral(": пользователи из него не прочитаны");
 const QString kNoRoomForACopy = QStringLiteral(
     "Файл \"/home/oper/bin/users.bin\" прочитан не полностью, и для ещё одной его копии нет места: заняты все "
     "имена копий от users.bin.bak до users.bin.bak.99 в той же папке. Пользователи не записаны, файл оставлен "
@@ -634,8 +639,8 @@ private slots:
     }
 
     // A named pipe or a folder under the file's name is no users file: the start says so at
-    // once (a pipe never holds it up in its open), and no write copies it or puts a file in its
-    // place; the users held stay held.
+    // once (a pipe never holds it up in its open), in the log too, and no write copies it or puts
+    // a file in its place, saying why; the users held stay held.
     void nonFileIsNeitherReadNorWrittenOver_data()
     {
         QTest::addColumn<QString>("kind");
@@ -647,24 +652,88 @@ private slots:
         QFETCH(QString, kind);
         makeNonFile(kind);
         RecordingBoxes recorder;
+        QStringList lines;
         {
             const PipeReleaser releaser(3000);
             {
                 auto manager = makeManager();
+                connect(manager.get(), &AbstractManager::message, this,
+                        [&lines](const QString& line) { lines << line; });
                 manager->readUsers();
+                QCOMPARE(lines, QStringList{QStringLiteral("[W]") + kNotRegular + kNotReadLine});
                 QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle), QStringList{kFileError});
                 manager->addUser("petr", "Пётр", md5("1234"), manager->groups()[2]);
                 QCOMPARE(fileLogins(*manager), QStringList{"petr"});
             }
             QCOMPARE(releaser.released(), 0);
         }
-        // The user added and the exit: each write says that the file was not written.
+        // The user added and the exit: each write says that the file was not written, and why.
+        const QString notWritten = kNotRegular + QStringLiteral(": пользователи не записаны");
         QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle),
-                 (QStringList{kFileError, kNotFound, kNotFound}));
+                 (QStringList{kFileError, notWritten, notWritten}));
         QCOMPARE(standing(), kind);
         const QDir folder = QFileInfo(FixedPaths::usersFile()).dir();
         QCOMPARE(folder.entryList({QStringLiteral("users.bin?*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
                  QStringList());
+    }
+
+    // A file that is there but cannot be read (no permission to read it; more links on the way
+    // than the kernel follows) is never replaced: the start says so in the log and in the box, and
+    // each write says why it did not write. The file keeps every user it had.
+    void unreadableFileIsNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no read permission") << "no read permission";
+        QTest::newRow("41 links in all") << "41 links in all";
+    }
+    void unreadableFileIsNeverReplaced()
+    {
+        QFETCH(QString, kind);
+        const QByteArray bytes = fileHeader(3) + recordOf("ivan") + recordOf("olga") + recordOf("petr");
+        const QString bin = QFileInfo(FixedPaths::usersFile()).absolutePath();
+        const QString card = bin + QStringLiteral(".card");
+        QString file = FixedPaths::usersFile();
+        std::optional<PermissionsHold> permissions;
+        if (kind == QLatin1String("no read permission")) {
+            writeAll(file, bytes);
+            QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        } else {
+            // The folder of the users file a link to the card, and the file a chain of 40 links on it.
+            QVERIFY(QDir().rename(bin, card));
+            QVERIFY(QFile::link(card, bin));
+            file = card + QStringLiteral("/users.real");
+            writeAll(file, bytes);
+            QString previous = QStringLiteral("users.real");
+            for (int i = 1; i <= 39; ++i) {
+                QVERIFY(QFile::link(previous, card + QStringLiteral("/l%1").arg(i)));
+                previous = QStringLiteral("l%1").arg(i);
+            }
+            QVERIFY(QFile::link(previous, card + QStringLiteral("/users.bin")));
+        }
+        RecordingBoxes recorder;
+        QStringList lines;
+        {
+            if (kind == QLatin1String("no read permission"))
+                permissions.emplace();
+            auto manager = makeManager();
+            connect(manager.get(), &AbstractManager::message, this, [&lines](const QString& line) { lines << line; });
+            manager->readUsers();
+            QCOMPARE(lines, QStringList{QStringLiteral("[W]") + kUnreadable + kNotReadLine});
+            manager->addUser("anna", "Анна", md5("1234"), manager->groups()[2]);
+        }
+        permissions.reset();
+        const QString notWritten = kUnreadable + QStringLiteral(" при запуске: пользователи не записаны, файл оставлен как был");
+        QCOMPARE(boxTexts(recorder, QMessageBox::Critical, kFileBoxTitle), (QStringList{kNotFound, notWritten, notWritten}));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readAll(file), bytes);
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.bak*"), QStringLiteral(".users*")},
+                                                        QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList());
+        if (kind != QLatin1String("no read permission")) {
+            QVERIFY(QFile::remove(bin));
+            QVERIFY(QDir(card).removeRecursively());
+            QVERIFY(QDir().mkpath(bin));
+        }
     }
 
     // Every file that was not read whole gets a copy of its own: an earlier copy may hold the

@@ -139,15 +139,17 @@ public:
 
     // Appends the users of the users file after the users already held. Failures are shown in
     // boxes titled "Система авторизации". Only a regular file is read: a folder, a named pipe or
-    // a device under its name is not opened, and the box says the file cannot be read.
+    // a device under its name is not opened, and the box says the file cannot be read. Such a
+    // thing, and a file that is there but cannot be read, is also told as a "[W]" line (message())
+    // before the box, and is never replaced by writeUsers().
     void readUsers();
     // Replaces the users file with the users held now that it stores (storesUser()), atomically;
     // a write that does not reach the disk whole keeps the old file and shows the box. When the
     // last read was not clean, the file is first kept as it was in a copy of its own: its name
     // with ".bak" appended, or ".bak.2", ".bak.3" ... where that is taken. When every such name
     // is taken, the old file stays as it was and the box names the copies to clear. A folder, a
-    // named pipe or a device under the file's name stays as it is: nothing is written, and the
-    // box says so.
+    // named pipe or a device under the file's name stays as it is, and so does a file the last
+    // read could not read: nothing is written, and the box says why.
     void writeUsers();
     // Where the failures of the users file go: by default the boxes above; a function set here
     // takes each box's text instead, for when nobody is there to press Ok (an exit by signal).
@@ -162,6 +164,10 @@ public:
     AbstractUser* currentUser() const { return m_currentUser; }
     const QList<AbstractUser*>& users() const { return m_users; }
     const QList<AbstractUserGroup*>& groups() const { return m_groups; }
+
+signals:
+    // A line for the operator log.
+    void message(const QString& text, bool isShow);
 
 public slots:
     // The login loop: returns the rights of the user who logged in, or -1 when the operator
@@ -192,6 +198,8 @@ private:
     QList<AbstractUserGroup*> m_groups;
     // True only after a read that took every record of an existing file, or found none.
     bool m_lastReadClean = false;
+    // The last read found a file under the name but could not read it: it is never replaced.
+    bool m_lastReadFailed = false;
     std::function<void(const QString&)> m_fileFailureReport;  // empty: boxes
 };
 

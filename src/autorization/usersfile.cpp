@@ -33,6 +33,17 @@ QString notFoundText(const QString& file)
     return QStringLiteral("Файл ") + quoted(file) + QStringLiteral(" не найден");
 }
 
+// A folder, a named pipe or a device stands under the file's name.
+QString notRegularText(const QString& file)
+{
+    return QStringLiteral("Файл ") + quoted(file) + QStringLiteral(" не является обычным файлом");
+}
+
+QString unreadableText(const QString& file)
+{
+    return QStringLiteral("Файл ") + quoted(file) + QStringLiteral(" не удалось прочитать");
+}
+
 // Every name of a copy of the file is taken: the file stays as it was, and the operator is told
 // which copies to clear (names as the installation knows them).
 QString noRoomForACopyText(const QString& file)
@@ -103,18 +114,31 @@ void AbstractManager::setFileFailureReport(std::function<void(const QString&)> r
 void AbstractManager::readUsers()
 {
     m_lastReadClean = false;
+    m_lastReadFailed = false;
     // Only a regular file is read: the open of a named pipe would wait for a writer that never
     // comes, a device may never end. A huge file is read no further than its records can reach.
     const FileRead file = readWholeFile(m_usersFile.fileName(), kMaxFileBytes);
     const QString fileError = QStringLiteral("Ошибка чтения файла ") + quoted(shownFileName());
+    // What stands there but cannot be read is in the log before the box waits for the operator,
+    // and is left as it is (writeUsers()).
+    const auto notRead = [this](const QString& why) {
+        emit message(QStringLiteral("[W]") + why + QStringLiteral(": пользователи из него не прочитаны"), true);
+    };
     if (file.result == FileRead::NotRegular) {
         // Something is there, but no users file: a folder, a named pipe, a device.
+        notRead(notRegularText(shownFileName()));
         showFileBox(fileError);
         return;
     }
+    if (file.result == FileRead::Missing) {
+        // A missing file loses nothing.
+        m_lastReadClean = true;
+        showFileBox(notFoundText(shownFileName()));
+        return;
+    }
     if (file.result != FileRead::Read) {
-        // A missing file loses nothing; one that exists but cannot be read is kept at the write.
-        m_lastReadClean = !QFileInfo::exists(m_usersFile.fileName());
+        m_lastReadFailed = true;
+        notRead(unreadableText(shownFileName()));
         showFileBox(notFoundText(shownFileName()));
         return;
     }
@@ -201,11 +225,16 @@ bool AbstractManager::keepBackup()
 
 void AbstractManager::writeUsers()
 {
-    // Under the file's name stands something that is no file (a folder, a named pipe, a device):
-    // it was not read, and nothing is put in its place.
+    // Under the file's name stands something that is no file (a folder, a named pipe, a device),
+    // or a file that could not be read: nothing is put in its place.
     const QFileInfo standing(m_usersFile.fileName());
     if (standing.exists() && !standing.isFile()) {
-        showFileBox(notFoundText(shownFileName()));
+        showFileBox(notRegularText(shownFileName()) + QStringLiteral(": пользователи не записаны"));
+        return;
+    }
+    if (m_lastReadFailed) {
+        showFileBox(unreadableText(shownFileName())
+                    + QStringLiteral(" при запуске: пользователи не записаны, файл оставлен как был"));
         return;
     }
     // A file that was not read completely is kept as it was before it is replaced, so that no

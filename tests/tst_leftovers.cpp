@@ -2,7 +2,9 @@
 // it.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -25,6 +27,10 @@
 #include "wholefile.h"
 
 namespace {
+
+// The environment that makes this test program a console killed after a settings change: each of
+// the parent's root, temporary and runtime folders under this name and its own.
+const char* const kKillAfterChange = "POKAVRO_KILL_AFTER_CHANGE_";
 
 const QString kCleared = QStringLiteral("[W]Прошлый запуск прервался при записи файлов; удалено то, что от неё осталось: ");
 
@@ -119,6 +125,18 @@ class TestLeftovers : public QObject
     Q_OBJECT
 
 private slots:
+    // Started by killedBetweenWritesLeavesNothing(), this process is a console that changes the
+    // settings of the parent's root and is killed, before it wrote anything else.
+    void initTestCase()
+    {
+        if (!qEnvironmentVariableIsSet((QByteArray(kKillAfterChange) + "POKAVRO_ROOT").constData()))
+            return;
+        for (const char* name : {"POKAVRO_ROOT", "TMPDIR", "XDG_RUNTIME_DIR"})
+            qputenv(name, qgetenv((QByteArray(kKillAfterChange) + name).constData()));
+        SettingsFile::open()->setValue(QStringLiteral("RateCalc/Diam"), 12.5f);
+        ::raise(SIGKILL);
+    }
+
     void init() { TestEnv::prepareConsole(); }
 
     // The new file the writer makes beside a kept file, and the only file a settings write makes
@@ -288,22 +306,42 @@ private slots:
     }
 
     // A console killed after it changed the settings, but while it wrote nothing, leaves nothing
-    // behind, anywhere: the next start has nothing to clear and says nothing of it.
+    // behind, anywhere (not in its runtime or temporary folder either): the next start has nothing
+    // to clear and says nothing of it. (The console is this test program, started afresh.)
     void killedBetweenWritesLeavesNothing()
     {
         startLines();
-        const QStringList tmpBefore = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            SettingsFile::open()->setValue(QStringLiteral("RateCalc/Diam"), 12.5f);
-            ::raise(SIGKILL);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
-        QVERIFY(SettingsFile::open()->value(QStringLiteral("RateCalc/Diam")).toFloat() == 12.5f);
-        QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), tmpBefore);
+        const auto everything = [] {
+            QStringList found;
+            QDirIterator it(TestEnv::root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << it.next();
+            found.sort();
+            return found;
+        };
+        // The test program's own root, which it makes before it is the console, apart.
+        const QString ownRoot = TestEnv::root() + QStringLiteral("/killed");
+        QVERIFY(QDir().mkpath(ownRoot));
+        const QStringList before = everything();
+        QProcess console;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"POKAVRO_ROOT", "TMPDIR", "XDG_RUNTIME_DIR"})
+            env.insert(QString::fromLatin1(kKillAfterChange) + QLatin1String(name), qEnvironmentVariable(name));
+        env.insert(QStringLiteral("TMPDIR"), ownRoot);
+        console.setProcessEnvironment(env);
+        console.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(QTest::currentTestFunction())});
+        const bool ended = console.waitForFinished(30000);
+        if (!ended)
+            console.kill();
+        QVERIFY(ended);
+        QCOMPARE(console.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(SettingsFile::open()->value(QStringLiteral("RateCalc/Diam")).toFloat(), 12.5f);
+        QStringList after = everything().filter(QRegularExpression(QStringLiteral("^(?!%1/)").arg(QRegularExpression::escape(ownRoot))));
+        after.removeAll(FixedPaths::settingsFile());
+        QStringList expected = before;
+        expected.removeAll(FixedPaths::settingsFile());
+        QCOMPARE(after, expected);
         QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), QStringList());
     }
 };

@@ -2,11 +2,13 @@
 # Brings up the console against the controller simulator, on this machine only (127.0.0.1).
 #   ./run.sh          install what is missing (Debian 12, as root), build, prepare the sandbox,
 #                     start the simulator and the console
-#   ./run.sh --stop   stop the console, the simulator and the virtual X server
+#   ./run.sh --stop          stop the console, the simulator and the virtual X server
+#   ./run.sh --restart-sim   stop the simulator and start it again as ./run.sh started it (the
+#                            console reconnects to it)
 # The console runs on the desktop when DISPLAY is set (it needs a screen of 1920 x 1200 and says so
 # of a smaller one), otherwise under a virtual X server of 1920 x 1200, in the installation's
-# Russian locale (ru_RU.UTF-8, generated when missing). Everything it reads and writes lives under
-# .sandbox/ (POKAVRO_ROOT).
+# Russian locale (ru_RU.UTF-8, generated when missing). Everything it and the simulator read and
+# write lives under .sandbox/ (POKAVRO_ROOT).
 set -euo pipefail
 cd "$(dirname "$0")"
 repo=$(pwd)
@@ -28,6 +30,14 @@ stop_one() {  # name
     echo "stopped $1 ($pid)"
   fi
   rm -f "$pidfile"
+}
+
+# The simulator on the controllers' own ports, reading the programs the console writes below its
+# POKAVRO_ROOT, and plant commands from a pipe: echo "kvs NL1 ON" >.sandbox/ctrlsim.in
+start_sim() {
+  [ -p "$sandbox/ctrlsim.in" ] || mkfifo "$sandbox/ctrlsim.in"
+  POKAVRO_ROOT=$root "$build/ctrlsim" <>"$sandbox/ctrlsim.in" >>"$sandbox/ctrlsim.log" 2>&1 &
+  echo $! >"$sandbox/ctrlsim.pid"
 }
 
 stop_all() {
@@ -73,8 +83,17 @@ EOF
 
 case "${1:-}" in
   --stop) stop_all; exit 0 ;;
+  --restart-sim)
+    if [ ! -x "$build/ctrlsim" ] || [ ! -d "$root" ]; then
+      echo "nothing to restart: ./run.sh has not built and started the simulator here" >&2
+      exit 1
+    fi
+    stop_one ctrlsim
+    start_sim
+    echo "simulator restarted (log in $sandbox/ctrlsim.log)"
+    exit 0 ;;
   "") ;;
-  -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;
 esac
 
@@ -108,10 +127,8 @@ export TMPDIR=$sandbox/tmp
 mkdir -p "$sandbox/runtime" && chmod 700 "$sandbox/runtime"
 export XDG_RUNTIME_DIR=$sandbox/runtime
 
-# The simulator takes plant commands on a pipe: echo "kvs NL1 ON" >.sandbox/ctrlsim.in
-[ -p "$sandbox/ctrlsim.in" ] || mkfifo "$sandbox/ctrlsim.in"
-"$build/ctrlsim" <>"$sandbox/ctrlsim.in" >"$sandbox/ctrlsim.log" 2>&1 &
-echo $! >"$sandbox/ctrlsim.pid"
+: >"$sandbox/ctrlsim.log"
+start_sim
 
 if [ -z "${DISPLAY:-}" ]; then
   session_xvfb "$sandbox/xvfb.log"

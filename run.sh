@@ -6,9 +6,9 @@
 #   ./run.sh --restart-sim   stop the simulator and start it again as ./run.sh started it (the
 #                            console reconnects to it)
 # The console runs on the desktop when DISPLAY is set (it needs a screen of 1920 x 1200 and says so
-# of a smaller one), otherwise under a virtual X server of 1920 x 1200, in the installation's
-# Russian locale (ru_RU.UTF-8, generated when missing). Everything it and the simulator read and
-# write lives under .sandbox/ (POKAVRO_ROOT).
+# of a smaller one), otherwise under a virtual X server of 1920 x 1200, where nobody sees or
+# touches it, in the installation's Russian locale (ru_RU.UTF-8, generated when missing).
+# Everything it and the simulator read and write lives under .sandbox/ (POKAVRO_ROOT).
 set -euo pipefail
 cd "$(dirname "$0")"
 repo=$(pwd)
@@ -100,7 +100,8 @@ start_sim
 if [ -z "${DISPLAY:-}" ]; then
   session_xvfb "$sandbox/xvfb.log"
   echo "$XVFB_PID" >"$sandbox/xvfb.pid"
-  echo "virtual X server on DISPLAY=$DISPLAY (1920x1200)"
+  echo "virtual X server on DISPLAY=$DISPLAY (1920x1200), which no one sees or touches; a picture of it:"
+  echo "  DISPLAY=$DISPLAY import -window root screen.png   (ImageMagick's import, package imagemagick)"
 else
   check_desktop
 fi

@@ -30,8 +30,10 @@ check_desktop() {
     cat >&2 <<EOF
 warning: the desktop on DISPLAY=${DISPLAY:-} is $width x $height, smaller than the console's screen of
 1920 x 1200: the login dialog stands partly off the screen, dialog buttons fall below its edge and
-the exit button cannot be reached. Use a screen of at least 1920 x 1200, or run the console under
-a virtual X server of that size instead: ./run.sh --stop; DISPLAY= ./run.sh
+the exit button cannot be reached. The console needs a screen of at least 1920 x 1200 to be
+worked. Without one it can still run, unseen and out of reach, on a virtual X server of that
+size (./run.sh --stop; DISPLAY= ./run.sh), where only a picture shows it:
+DISPLAY=<its display> import -window root screen.png (ImageMagick).
 EOF
   fi
 }

@@ -2,11 +2,13 @@
 # Brings up the console against the controller simulator, on this machine only (127.0.0.1).
 #   ./run.sh          install what is missing (Debian 12, as root), build, prepare the sandbox,
 #                     start the simulator and the console
-#   ./run.sh --stop   stop the console, the simulator and the virtual X server
+#   ./run.sh --stop          stop the console, the simulator and the virtual X server
+#   ./run.sh --restart-sim   stop the simulator and start it again as ./run.sh started it (the
+#                            console reconnects to it)
 # The console runs on the desktop when DISPLAY is set (it needs a screen of 1920 x 1200 and says so
-# of a smaller one), otherwise under a virtual X server of 1920 x 1200, in the installation's
-# Russian locale (ru_RU.UTF-8, generated when missing). Everything it reads and writes lives under
-# .sandbox/ (POKAVRO_ROOT).
+# of a smaller one), otherwise under a virtual X server of 1920 x 1200, where nobody sees or
+# touches it, in the installation's Russian locale (ru_RU.UTF-8, generated when missing).
+# Everything it and the simulator read and write lives under .sandbox/ (POKAVRO_ROOT).
 set -euo pipefail
 cd "$(dirname "$0")"
 repo=$(pwd)
@@ -15,6 +17,8 @@ root=$sandbox/root
 build=$repo/build-run
 # shellcheck source=tools/session.sh
 . tools/session.sh
+# shellcheck source=tools/desktop.sh
+. tools/desktop.sh
 
 stop_one() {  # name
   local pidfile=$sandbox/$1.pid
@@ -30,51 +34,33 @@ stop_one() {  # name
   rm -f "$pidfile"
 }
 
+# The simulator on the controllers' own ports, reading the programs the console writes below its
+# POKAVRO_ROOT, and plant commands from a pipe: echo "kvs NL1 ON" >.sandbox/ctrlsim.in
+start_sim() {
+  [ -p "$sandbox/ctrlsim.in" ] || mkfifo "$sandbox/ctrlsim.in"
+  POKAVRO_ROOT=$root "$build/ctrlsim" <>"$sandbox/ctrlsim.in" >>"$sandbox/ctrlsim.log" 2>&1 &
+  echo $! >"$sandbox/ctrlsim.pid"
+}
+
 stop_all() {
   stop_one poKAVRO
   stop_one ctrlsim
   stop_one xvfb
 }
 
-# The size of the screen the console's window takes on the desktop of DISPLAY, as "width height":
-# the primary monitor, else the first one, else the whole X screen; nothing when the desktop
-# tells none or the tools that ask it (xrandr, xdpyinfo) are missing. Never fails, also where a
-# failing command ends the shell.
-desktop_size() {
-  local monitors="" size=""
-  # Lines like " 0: +*HDMI-1 1920/518x1200/324+0+0  HDMI-1"; the star marks the primary monitor.
-  # Each line becomes "*1920 1200" (primary) or "1920 1200".
-  monitors=$(xrandr --listmonitors 2>/dev/null |
-    sed -n 's|^ *[0-9]*: +\(\*\?\)[^ ]* \([0-9]*\)/[0-9]*x\([0-9]*\)/.*|\1\2 \3|p') || monitors=""
-  size=$(sed -n '/^\*/{s/^\*//p;q;}' <<<"$monitors")
-  [ -n "$size" ] || size=$(sed -n '1p' <<<"$monitors")
-  if [ -z "$size" ]; then
-    size=$(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p') || size=""
-  fi
-  echo "${size%%$'\n'*}"
-}
-
-# The console's windows are laid out for the installation's screen of 1920 x 1200: on a smaller
-# desktop its dialogs and their buttons fall beyond the screen's edges. Says so, and what to do.
-check_desktop() {
-  local width="" height=""
-  read -r width height <<<"$(desktop_size)" || true
-  if [ -z "$width" ] || [ -z "$height" ]; then
-    echo "warning: the size of the desktop on DISPLAY=${DISPLAY:-} is not known; the console needs 1920 x 1200" >&2
-  elif [ "$width" -lt 1920 ] || [ "$height" -lt 1200 ]; then
-    cat >&2 <<EOF
-warning: the desktop on DISPLAY=${DISPLAY:-} is $width x $height, smaller than the console's screen of
-1920 x 1200: the login dialog stands partly off the screen, dialog buttons fall below its edge and
-the exit button cannot be reached. Use a screen of at least 1920 x 1200, or run the console under
-a virtual X server of that size instead: ./run.sh --stop; DISPLAY= ./run.sh
-EOF
-  fi
-}
-
 case "${1:-}" in
   --stop) stop_all; exit 0 ;;
+  --restart-sim)
+    if [ ! -x "$build/ctrlsim" ] || [ ! -d "$root" ]; then
+      echo "nothing to restart: ./run.sh has not built and started the simulator here" >&2
+      exit 1
+    fi
+    stop_one ctrlsim
+    start_sim
+    echo "simulator restarted (log in $sandbox/ctrlsim.log)"
+    exit 0 ;;
   "") ;;
-  -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;
 esac
 
@@ -108,15 +94,14 @@ export TMPDIR=$sandbox/tmp
 mkdir -p "$sandbox/runtime" && chmod 700 "$sandbox/runtime"
 export XDG_RUNTIME_DIR=$sandbox/runtime
 
-# The simulator takes plant commands on a pipe: echo "kvs NL1 ON" >.sandbox/ctrlsim.in
-[ -p "$sandbox/ctrlsim.in" ] || mkfifo "$sandbox/ctrlsim.in"
-"$build/ctrlsim" <>"$sandbox/ctrlsim.in" >"$sandbox/ctrlsim.log" 2>&1 &
-echo $! >"$sandbox/ctrlsim.pid"
+: >"$sandbox/ctrlsim.log"
+start_sim
 
 if [ -z "${DISPLAY:-}" ]; then
   session_xvfb "$sandbox/xvfb.log"
   echo "$XVFB_PID" >"$sandbox/xvfb.pid"
-  echo "virtual X server on DISPLAY=$DISPLAY (1920x1200)"
+  echo "virtual X server on DISPLAY=$DISPLAY (1920x1200), which no one sees or touches; a picture of it:"
+  echo "  DISPLAY=$DISPLAY import -window root screen.png   (ImageMagick's import, package imagemagick)"
 else
   check_desktop
 fi

@@ -66,6 +66,7 @@ struct Console {
 
     bool start()
     {
+        drive.status().pultOn = 1;  // the pendant's regime box shows
         return drive.start(ports[0], ports[1]) && vacuum.start(ports[2], ports[3], ports[4], ports[5]);
     }
 
@@ -110,7 +111,7 @@ const Window kWindows[] = {
          Gui& g = *c.gui;
          return QList<Place>{{"coordLX", g.coordLX, {}},           {"coordLY", g.coordLY, {}},
                              {"coordV", g.coordV, {}},             {"channel1State", g.channel1State, {}},
-                             {"channel3Mode", g.channel3Mode, {}}};
+                             {"channel3Mode", g.channel3Mode, {}}, {"pultRegime", g.pultRegime, {}}};
      }},
     {"main window, vacuum/door controller", VacuumDoor,
      [](Console& c) {

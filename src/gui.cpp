@@ -705,6 +705,8 @@ void Gui::initUnknownLooks()
                            coordV, coordX, coordZ, coordPHI, channel1State, channel2State, channel3State,
                            channel1Mode, channel2Mode, channel3Mode})
         m_driveLook.addLabel(label);
+    // The pendant's box tells the regime the controller reported.
+    m_driveLook.addLabel(pultRegime);
     for (PoSprite* sprite : {indLX, indLX2, indLY, indA, indB, indC, indD, indU, indU2, indV, indX, indZ, indPHI})
         m_driveLook.addSprite(sprite);
     for (StateButton* button : {sbDrives, sbTrans, sbLightSpiral, sbDistPult})

@@ -9,14 +9,18 @@ void UnknownLook::showUnknown(Label& label)
 {
     // The palette of the moment is what comes back: the label's own slot may have set it.
     label.palette = label.label->palette();
+    label.filled = label.label->autoFillBackground();
     if (!m_everKnown)
         label.label->clear();
     showValidity(label.label, false, QColor(), QColor());
+    // A label that lets its parent show through would keep the invalid colours in its palette
+    // only: it draws them while the status is not known.
+    label.label->setAutoFillBackground(true);
 }
 
 void UnknownLook::addLabel(QLabel* label)
 {
-    m_labels.append({label, label->palette()});
+    m_labels.append({label, label->palette(), label->autoFillBackground()});
     if (!m_known)
         showUnknown(m_labels.last());
 }
@@ -49,9 +53,12 @@ void UnknownLook::setKnown(bool known)
     m_known = known;
     if (known) {
         m_everKnown = true;
-        for (const Label& label : qAsConst(m_labels))
-            if (label.label)
+        for (const Label& label : qAsConst(m_labels)) {
+            if (label.label) {
                 label.label->setPalette(label.palette);
+                label.label->setAutoFillBackground(label.filled);
+            }
+        }
     } else {
         for (Label& label : m_labels)
             if (label.label)

@@ -13,15 +13,16 @@ class StateButton;
 // How the widgets that show one controller's status look while that status is not known: from
 // start until the link's first datagram, and again from the loss of the link until fresh status
 // arrives. Labels (value labels and plain text labels) take the colours of an invalid reading
-// (as PoLabel::changedValid(false) shows it) and keep their last text, sprites show their unknown
+// (as PoLabel::changedValid(false) shows it), filling their background for it also where they
+// otherwise let their parent show through, and keep their last text; sprites show their unknown
 // picture, state buttons their error state 4 (a press in it does nothing on a button locked in
 // state 4), and locks hold and say that nothing is known.
 //
-// When the status is known again the labels get back the palette they had when it was lost;
-// sprites, buttons, locks and texts are set again by the status itself: the link reports its
-// status known just before the change signals of the first datagram, which carry every field. A
-// label registered while nothing has been known yet also loses the sample text of its form. GUI
-// thread only.
+// When the status is known again the labels get back the palette and the filling they had when
+// it was lost; sprites, buttons, locks and texts are set again by the status itself: the link
+// reports its status known just before the change signals of the first datagram, which carry
+// every field. A label registered while nothing has been known yet also loses the sample text of
+// its form. GUI thread only.
 class UnknownLook : public QObject
 {
     Q_OBJECT
@@ -59,6 +60,7 @@ private:
     struct Label {
         QPointer<QLabel> label;
         QPalette palette;  // as it was when the status was lost
+        bool filled;       // whether it filled its background then
     };
     struct Sprite {
         QPointer<PoSprite> sprite;

@@ -19,6 +19,7 @@
 #include "drivepeer.h"
 #include "modaldriver.h"
 #include "myframe.h"
+#include "pictures.h"
 #include "testenv.h"
 
 namespace {
@@ -36,6 +37,27 @@ ModalDriver::Action pad(const QString& title, const QString& entry, bool confirm
         else
             d.clickFrameClose();
     };
+}
+
+// True when the dialog's frame draws every label of a reported value pink (unknown), or none of
+// them: then each shows the dialog's own background, as its jog speed does.
+bool shownUnknown(const AxisInfo& info, bool unknown)
+{
+    const QColor pink(255, 192, 192);
+    const QImage shot = info.window()->grab().toImage();
+    const QColor own = Pictures::drawnBackground(shot, info.lblSpeed);
+    if (own == pink)
+        return false;
+    const QList<const QLabel*> values{info.lblState, info.lblStateDesc, info.lblCoord, info.lblSEPmax,
+                                      info.lblSEPmin};
+    for (const QLabel* label : values) {
+        const QColor drawn = Pictures::drawnBackground(shot, label);
+        if (drawn != (unknown ? pink : own)) {
+            qWarning() << label->objectName() << "drawn on" << drawn << "unknown:" << unknown;
+            return false;
+        }
+    }
+    return true;
 }
 
 QStringList texts(const QSignalSpy& spy)
@@ -60,6 +82,8 @@ private slots:
 
     void init()
     {
+        // Streaming again also after a test that stopped it and failed before it went on.
+        m_peer.setStreaming(true);
         QVERIFY(m_peer.attach(*m_link));
         m_anchor.setGeometry(300, 200, 120, 40);
         m_anchor.show();
@@ -71,11 +95,11 @@ private slots:
     }
 
     // Over a link whose status is not known the dialog shows its opener's values as unknown:
-    // texts marked, end switches and the park button waiting for fresh status. With the status
-    // known it shows them as they come, the park button following the drive state.
+    // texts marked (drawn pink behind them), end switches and the park button waiting for fresh
+    // status. With the status known it shows them as they come, on the dialog's own background,
+    // the park button following the drive state.
     void unknownWhileTheLinkSaysNothing()
     {
-        const QColor pink(255, 192, 192);
         const QImage unknownLamp = QPixmap(QStringLiteral(":/images/indicator_unknown.png")).toImage();
         for (bool known : {false, true}) {
             DriveTCPthread dead;
@@ -83,11 +107,51 @@ private slots:
             info.onCoordChanged(12.5f);
             info.onEpPlusChanged(true);
             info.onStateChanged(0xC1600);
+            info.onMaxLimChanged(900.0f);
+            info.onMinLimChanged(-900.0f);
             QCOMPARE(info.lblCoord->text(), QStringLiteral("12.5000"));
-            QCOMPARE(info.lblCoord->palette().color(QPalette::Window) == pink, !known);
+            QVERIFY(shownUnknown(info, !known));
             QCOMPARE(info.indEPmax->pixmap(Qt::ReturnByValue).toImage() == unknownLamp, !known);
             QCOMPARE(info.sbPark->state(), known ? StateButton::State1 : StateButton::State4);
         }
+    }
+
+    // The drive link is lost and then the LX dialog opened: the state, its text, the coordinate
+    // and the soft limits are drawn pink at once, with the axis's last values; fresh status while
+    // it is open gives them the dialog's own background again, and a new loss pink again.
+    void drawnUnknownAfterALoss()
+    {
+        AxisPanel panel(m_link.get());
+        Axis& axis = *panel.axis;
+        axis.onStateChanged(0xA0102);
+        axis.onCoordChanged(10.0f);
+        axis.onEpPlusValueChanged(1250.0f);
+        axis.onEpMinusValueChanged(-35.5f);
+        m_peer.setStreaming(false);
+        QVERIFY(QTest::qWaitFor([&] { return !m_link->statusKnown(); }, 5000));
+
+        ModalDriver driver;
+        driver.next(QStringLiteral("AxisInfo"), [&](ModalDialog& d) {
+            auto* info = qobject_cast<AxisInfo*>(d.dialog());
+            QVERIFY(info);
+            QCOMPARE(info->lblState->text(), QStringLiteral("a0102"));
+            QCOMPARE(info->lblCoord->text(), QStringLiteral("10.0000"));
+            QCOMPARE(info->lblSEPmax->text(), QStringLiteral("1250.0"));
+            QVERIFY(shownUnknown(*info, true));
+
+            m_peer.setStreaming(true);
+            QVERIFY(m_peer.attach(*m_link));
+            QVERIFY(shownUnknown(*info, false));
+
+            m_peer.setStreaming(false);
+            QVERIFY(QTest::qWaitFor([&] { return !m_link->statusKnown(); }, 5000));
+            QVERIFY(shownUnknown(*info, true));
+            QCOMPARE(info->lblCoord->text(), QStringLiteral("10.0000"));
+            m_peer.setStreaming(true);
+            d.clickFrameClose();
+        });
+        QTest::mouseClick(panel.info, Qt::LeftButton);
+        QVERIFY(driver.done());
     }
 
     // The code and its text, and which buttons a drive state leaves enabled.

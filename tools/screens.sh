@@ -626,6 +626,56 @@ shot_mode_refusal() {
   sleep 2
 }
 
+# The controllers fall silent with the drives on: the simulator is stopped (by its process id)
+# until the main window shows the drive link lost (LX's coordinate pink); the main window, the LX
+# axis dialog and an element dialog with value rows are taken so, and once the simulator goes on,
+# the main window again with fresh status. Then the same with the pendant on, for its regime box
+# (its axes take no touch meanwhile). The pendant and the drives are switched off after.
+lost_x=1575 lost_y=230  # inside LX's coordinate, beside its text
+await_pixel() {  # x y colour seconds
+  local _
+  for _ in $(seq $((10 * $4))); do
+    [ "$(pixel_at "$1" "$2")" = "$3" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+silence_controllers() {
+  kill -STOP "$SIM_PID"
+  if ! await_pixel "$lost_x" "$lost_y" 255,192,192 15; then
+    kill -CONT "$SIM_PID"
+    session_fail "the drive link did not look lost within 15 s of the simulator's stop"
+  fi
+  sleep 1
+}
+wake_controllers() {
+  kill -CONT "$SIM_PID"
+  await_pixel "$lost_x" "$lost_y" 0,0,255 15 || session_fail "the drive link did not come back within 15 s"
+  sleep 2
+}
+shot_lost_link() {
+  drives
+  silence_controllers
+  shoot main-lost
+  open_at "$info_x" "$(axis_row_y 0)"
+  shoot axis-LX-lost
+  close_frame
+  # shellcheck disable=SC2086
+  open_at ${vacuum_at[ND1]}
+  shoot vacuum-ND1-lost
+  touch_at $((WX + 186)) $((WY + WH - 41))
+  wake_controllers
+  shoot main-found
+  touch_at "${footer_x[1]}" "$footer_y"
+  sleep 1
+  silence_controllers
+  shoot main-lost-pendant
+  wake_controllers
+  touch_at "${footer_x[1]}" "$footer_y"
+  sleep 1
+  drives
+}
+
 # Last: the login of a change of user, cancelled (the console then has no user).
 shot_login() {
   open_at "${bottom_x[0]}" "$bottom_y"
@@ -640,7 +690,7 @@ steps=(shot_main shot_axis_lx shot_axis_u1 shot_second_lx shot_fixed_move shot_s
   shot_vacuum_NL1 shot_vacuum_NL2 shot_vacuum_NZ1 shot_vacuum_NZ2 shot_vacuum_NW2 shot_vacuum_ND1 shot_vacuum_VP1
   shot_vacuum_VP2 shot_vacuum_VP3 shot_vacuum_VP4 shot_vacuum_VP5 shot_vacuum_VP6 shot_vacuum_VP7 shot_vacuum_VP8
   shot_vacuum_Door shot_vacuum_TMN shot_vacuum_VPT shot_vacuum_VE1 shot_vacuum_refusal shot_setup_code
-  shot_algorithm_question shot_mode_refusal
+  shot_algorithm_question shot_mode_refusal shot_lost_link
   shot_editor_contour shot_scheme_menu shot_delete_question shot_passes_pad shot_frame_parameters
   shot_frame_radius_pad shot_close_menu shot_editor_technology shot_cell_pad shot_sweep shot_templates_menu
   shot_tech_settings shot_templates shot_add_point shot_technology_pads shot_weld_speed_pad shot_editor_channel shot_weld shot_refusals shot_circular_templates

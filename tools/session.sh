@@ -93,8 +93,9 @@ session_xvfb() {  # log_file
 
 # ---- a console under a virtual X server, for pictures -----------------------------------------
 # session_start sets up everything in a temporary folder, starts the simulator, the X server and
-# the console, and logs in as the built-in administrator; session_stop (run on exit) ends them by
-# their process ids and removes the folder. Needs xvfb xauth xdotool imagemagick python3.
+# the console, and logs in as the built-in administrator (SIM_PID and CONSOLE_PID are the
+# simulator's and the console's process ids); session_stop (run on exit) ends them by their
+# process ids and removes the folder. Needs xvfb xauth xdotool imagemagick python3.
 session_pids=()
 session_dir=""
 
@@ -190,7 +191,8 @@ session_start() {  # build_dir
   "$build/ctrlsim" --drive-tcp "${ports[0]}" --drive-udp "${ports[1]}" --kvs-tcp "${ports[2]}" \
     --kvs-udp "${ports[3]}" --kvk-tcp "${ports[4]}" --kvk-udp "${ports[5]}" <>"$session_dir/ctrlsim.in" \
     >"$session_dir/ctrlsim.log" 2>&1 &
-  session_pids+=($!)
+  SIM_PID=$!
+  session_pids+=("$SIM_PID")
   session_xvfb "$session_dir/xvfb.log"
   session_pids+=("$XVFB_PID")
 

@@ -268,7 +268,8 @@ void appendText(QByteArray& out, const QString& text)
         } else if (ch <= 0x1F || (ch >= 0x7F && !encoded)) {
             out += "\\x" + QByteArray::number(ch, 16);
             escapeDigit = true;
-        } else if (encoded) {
+        } else if (encoded && ch >= 0x80) {
+            // One character at a time, as QSettings does (half a surrogate pair is lost so).
             out += utf8->fromUnicode(text.constData() + i, 1);
         } else {
             out += char(ch);
@@ -342,8 +343,12 @@ QString normalized(const QString& key)
 // A key QSettings takes to read or write a value (one it reads from a damaged line may not be).
 bool addressable(const QString& key) { return !key.isEmpty() && normalized(key) == key; }
 
-// Two values QSettings writes alike.
-bool sameValue(const QVariant& a, const QVariant& b) { return iniValue(a) == iniValue(b); }
+// Two values QSettings writes alike. (Equal values of one type are written alike: no need to write
+// them to know.)
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return (a.userType() == b.userType() && a == b) || iniValue(a) == iniValue(b);
+}
 
 // True when a screen handed `was` that sets `now` changed nothing: the same value, or the value
 // stored read in the type the screen sets (a coordinate stored as the text "12.25" and set as the

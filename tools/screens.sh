@@ -467,7 +467,8 @@ shot_weld() {
 
 # The refusals of a weld halted at its technological stop: a beam current changed behind the stop
 # refuses "ДАЛЕЕ" with what to do; "СТОП" ends the weld, and "ПУСК" where it halted is refused
-# with the first point's coordinates. The changed current stays in the table.
+# with the first point's coordinates; a touch on point 1 drives there, and "ПУСК" welds anew with
+# the changed current, which stays in the table. "СТОП" ends that weld.
 stop_xy=(1840 140) end_current_xy=(1045 341)
 shot_refusals() {
   weld_to_the_stop
@@ -482,6 +483,18 @@ shot_refusals() {
   sleep 1
   touch_at "${gcode_xy[@]}"  # "ПУСК"
   shoot refusal-first-point
+  local ended1
+  ended1=$(sim_log_count "channel 1: program ended")
+  editor_tab 0
+  touch_at "${first_row_xy[@]}"
+  wait_sim_log "channel 1: program ended" $((ended1 + 1)) 120
+  sleep 2
+  editor_tab 1
+  touch_at "${gcode_xy[@]}"  # "ПУСК"
+  sleep 3
+  shoot refusals-followed
+  touch_at "${stop_xy[@]}"
+  sleep 1
   editor_tab 0
   drives
 }

@@ -204,27 +204,31 @@ bool Gui::autorizationAccepted()
 {
     m_userRights = m_userManager->showAutorization();
     emit signalUserChange(m_userRights);
+    // The start logs its login in every case. Cancelled (or ended by a signal), it names nobody:
+    // the labels still show the form's own texts.
+    if (m_userRights >= 0)
+        userLoggedIn();
+    else
+        prgMessage(QStringLiteral("[I]Регистрация пользователя - не выполнена"), true);
+    return m_userRights >= 0;
+}
+
+void Gui::userLoggedIn()
+{
     m_userGroupText = lblUserRight->text();
     m_userNameText = lblUserName->text();
-    prgMessage(QStringLiteral("[I]Регистрация пользователя - ") + m_userGroupText + QLatin1Char(' ')
-                   + m_userNameText,
+    prgMessage(QStringLiteral("[I]Регистрация пользователя - ") + m_userGroupText + QLatin1Char(' ') + m_userNameText,
                true);
-    return m_userRights >= 0;
 }
 
 void Gui::on_pbChangeUser_clicked()
 {
     prgMessage(QStringLiteral("[I]Нажата кнопка 'Смена пользователя'"), false);
     m_userRights = m_userManager->showAutorization();
-    if (m_userRights < 0) {
+    if (m_userRights < 0)
         prgMessage(QStringLiteral("[I]Смена пользователя не выполнена"), true);
-    } else {
-        m_userGroupText = lblUserRight->text();
-        m_userNameText = lblUserName->text();
-        prgMessage(QStringLiteral("[I]Регистрация пользователя - ") + m_userGroupText + QLatin1Char(' ')
-                       + m_userNameText,
-                   true);
-    }
+    else
+        userLoggedIn();
     emit signalUserChange(m_userRights);
 }
 

@@ -456,8 +456,8 @@ void Gui::messageToLog(const QString& time, const QString& str)
 void Gui::initLogList()
 {
     // Every row is one line high, so that the list lays out its rows without measuring each
-    // (uniform item sizes): a longer message ends in "…" in the list and stands whole in the
-    // operator log.
+    // (uniform item sizes): a longer message shows its beginning and its end in the list, "…"
+    // between them, and stands whole in the operator log.
     auto* probe = new QListWidgetItem(OperatorLog::stamp(QTime(0, 0)), lwLog);
     probe->setIcon(m_logIcons[OperatorRow::IconInfo]);
     m_logRowSize = QSize(0, lwLog->sizeHintForRow(lwLog->row(probe)));

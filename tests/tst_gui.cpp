@@ -533,7 +533,8 @@ private slots:
         QVERIFY(gui.actions().contains(gui.actExit));
         QCOMPARE(gui.pbPlusA->accessibleName(), QStringLiteral("LAxisManualMovementBtn"));
         QVERIFY(!gui.lwLog->isWrapping());
-        QVERIFY(gui.lwLog->wordWrap());
+        QVERIFY(!gui.lwLog->wordWrap());
+        QCOMPARE(gui.lwLog->textElideMode(), Qt::ElideMiddle);
         QVERIFY(gui.pbEndlessV->isCheckable());
         // The vacuum screen is raised last: it lies above everything it overlaps.
         const QObjectList top = gui.children();
@@ -705,8 +706,8 @@ private slots:
         QCOMPARE(gui.lwLog->currentRow(), gui.lwLog->count() - 1);
         QVERIFY(gui.lwLog->viewport()->rect().intersects(gui.lwLog->visualItemRect(gui.lwLog->currentItem())));
 
-        // A message longer than the row keeps to one row (ending in "…" there), and the rows
-        // around it keep their height.
+        // A message longer than the row keeps to one row ("…" in it there), and the rows around
+        // it keep their height.
         gui.prgMessage(QStringLiteral("[I]") + QStringLiteral("очень длинное сообщение ").repeated(20), true);
         settle();
         QCOMPARE(gui.lwLog->visualItemRect(gui.lwLog->item(0)).height(), rowHeight);

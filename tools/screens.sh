@@ -216,25 +216,28 @@ shot_calculator_pad() {
   close_frame
 }
 
-# A constant's new value, typed on its pad, and then the access code's pad, closed unanswered:
-# nothing is sent.
+# A constant's new value, typed on its pad, then the access code's pad, and the message list that
+# confirms the change.
 shot_constant_pads() {
   open_at "${footer_x[5]}" "$footer_y"
   sleep 1  # both controllers answer with their tables
-  local cx=$WX cy=$WY cw=$WW
+  local cx=$WX cy=$WY
   touch_dialog 200 60  # the first row
   open_at $((cx + 3 + 400)) $((cy + 59 + 755))  # "Изменить"
   shoot pad-constant
   local before
   before=$(console_windows)
   xdotool windowfocus --sync "$WIN"
-  xdotool type --delay 80 "5"
+  xdotool type --delay 80 "90000.5"  # the chamber's atmosphere pressure, as good as unchanged
   xdotool key Return
   await_window "$before" || session_fail "no access code pad after the constant's value"
   shoot pad-constant-code
-  close_frame
-  WX=$cx WY=$cy WW=$cw
-  close_frame
+  # The change, confirmed in the message list with the value in sight; the dialog closes.
+  xdotool windowfocus --sync "$WIN"
+  xdotool type --delay 80 "418305"
+  xdotool key Return
+  sleep 1
+  shoot constant-changed
 }
 
 shot_exit_question() {

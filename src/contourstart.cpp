@@ -161,6 +161,9 @@ QString CONTOUR::startRefusal(Start what, const ContourSnapshot& program, const 
         prefix = QStringLiteral("[A]Переход к точке невозможен: ");
     else if (what == Start::Correction)
         prefix = QStringLiteral("[A]Сдвиг и переход невозможны: ");
+    // The button of a continuation reads "ДАЛЕЕ" but while channel 1 runs (then "ПУСК").
+    else if (what == Start::Continuation && m_channel1State != 3)
+        prefix = StartCheck::asContinuation(prefix);
 
     // The channels whose program files the start rewrites: none of them may be read by the
     // controller meanwhile.
@@ -225,17 +228,18 @@ QString CONTOUR::startRefusal(Start what, const ContourSnapshot& program, const 
         return prefix + QStringLiteral("виртуальные оси не включены");
     if (what == Start::Continuation) {
         // The beam program of the weld has ended meanwhile (the controller reported it leave): no
-        // stop waits for this continuation any more, and the button reads "ПУСК" again.
+        // stop waits for this continuation any more, and the button reads "ПУСК" again. A full
+        // start begins at the first point, and the axes stand where the run halted.
         if (!continuationPending())
-            return QStringLiteral("[A]Продолжение невозможно: сварка завершена; для полного пуска нажмите 'ПУСК'");
+            return prefix + QStringLiteral("сварка завершена; перейдите в точку 1 и нажмите 'ПУСК'");
         // The beam program of the full start runs on through every continuation and knows only
         // the motion it was started with: the motion programs must be those of the full start,
         // but for the line they begin at, and the table must still give that beam program (no
         // current, focus, sweep or speed changed). The button still reads "ДАЛЕЕ": the operator
-        // puts the values back, or ends the weld with "СТОП", after which "ПУСК" starts it in full.
+        // puts the values back, or ends the weld with "СТОП" and starts it in full from the first
+        // point (a touch on row 1 drives there, "ПУСК" starts).
         if (continuesRun && !*continuesRun)
-            return QStringLiteral("[A]Продолжение невозможно: верните изменённые значения или нажмите 'СТОП', "
-                                  "затем 'ПУСК'");
+            return prefix + QStringLiteral("верните прежние значения или 'СТОП', переход в точку 1 и 'ПУСК'");
     }
     return {};
 }
@@ -395,7 +399,7 @@ void CONTOUR::onGenerated()
             return;
         const WeldProgram::Programs& motion = g.motion;
         if (!motion.ok()) {
-            emit message(motion.error, true);
+            emit message(StartCheck::asContinuation(motion.error), true);
             return;
         }
         if (startChannels(motionSteps(motion.text1, motion.text2, kAfterRotatorMs), [this, motion](bool allSent) {

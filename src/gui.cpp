@@ -211,27 +211,31 @@ bool Gui::autorizationAccepted()
 {
     m_userRights = m_userManager->showAutorization();
     emit signalUserChange(m_userRights);
+    // The start logs its login in every case. Cancelled (or ended by a signal), it names nobody:
+    // the labels still show the form's own texts.
+    if (m_userRights >= 0)
+        userLoggedIn();
+    else
+        prgMessage(QStringLiteral("[I]Регистрация пользователя - не выполнена"), true);
+    return m_userRights >= 0;
+}
+
+void Gui::userLoggedIn()
+{
     m_userGroupText = lblUserRight->text();
     m_userNameText = lblUserName->text();
-    prgMessage(QStringLiteral("[I]Регистрация пользователя - ") + m_userGroupText + QLatin1Char(' ')
-                   + m_userNameText,
+    prgMessage(QStringLiteral("[I]Регистрация пользователя - ") + m_userGroupText + QLatin1Char(' ') + m_userNameText,
                true);
-    return m_userRights >= 0;
 }
 
 void Gui::on_pbChangeUser_clicked()
 {
     prgMessage(QStringLiteral("[I]Нажата кнопка 'Смена пользователя'"), false);
     m_userRights = m_userManager->showAutorization();
-    if (m_userRights < 0) {
+    if (m_userRights < 0)
         prgMessage(QStringLiteral("[I]Смена пользователя не выполнена"), true);
-    } else {
-        m_userGroupText = lblUserRight->text();
-        m_userNameText = lblUserName->text();
-        prgMessage(QStringLiteral("[I]Регистрация пользователя - ") + m_userGroupText + QLatin1Char(' ')
-                       + m_userNameText,
-                   true);
-    }
+    else
+        userLoggedIn();
     emit signalUserChange(m_userRights);
 }
 
@@ -459,8 +463,8 @@ void Gui::messageToLog(const QString& time, const QString& str)
 void Gui::initLogList()
 {
     // Every row is one line high, so that the list lays out its rows without measuring each
-    // (uniform item sizes): a longer message ends in "…" in the list and stands whole in the
-    // operator log.
+    // (uniform item sizes): a longer message shows its beginning and its end in the list, "…"
+    // between them, and stands whole in the operator log.
     auto* probe = new QListWidgetItem(OperatorLog::stamp(QTime(0, 0)), lwLog);
     probe->setIcon(m_logIcons[OperatorRow::IconInfo]);
     m_logRowSize = QSize(0, lwLog->sizeHintForRow(lwLog->row(probe)));

@@ -268,6 +268,8 @@ public:
     QString CNCMessage(uint number);
 
 private:
+    // A login done: its user is the one of getUserName(), and the operator log says who.
+    void userLoggedIn();
     void drawChannelState(int channel, PoLabel* label, uint state);
     void drawChannelMode(PoLabel* label, uint mode);
     void showPult(bool newReport);

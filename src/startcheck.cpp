@@ -12,6 +12,14 @@ QString refused(const QString& reason)
     return QStringLiteral("[A]Пуск невозможен: ") + reason;
 }
 
+QString asContinuation(const QString& line)
+{
+    const QString start = refused(QString());
+    if (!line.startsWith(start))
+        return line;
+    return QStringLiteral("[A]Продолжение невозможно: ") + line.midRef(start.size());
+}
+
 bool busy(uint channelState)
 {
     return channelState == 3 || channelState == 9;

@@ -29,6 +29,10 @@ namespace StartCheck {
 // The operator's line for a start refused for `reason`: "[A]Пуск невозможен: " + reason.
 QString refused(const QString& reason);
 
+// A start's line of refused() as the refusal of a weld's continuation (a press of "ДАЛЕЕ"):
+// "[A]Продолжение невозможно: " + its reason. Any other line is returned as it is.
+QString asContinuation(const QString& line);
+
 // A channel that loads (9) or runs (3) a program: the controller may be reading its file.
 bool busy(uint channelState);
 

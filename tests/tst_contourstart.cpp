@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "contour.h"
+#include "contourcells.h"
 #include "contourfile.h"
 #include "contoursamples.h"
 #include "dialogsteps.h"
@@ -120,8 +121,9 @@ private:
 const QString kPressed = QStringLiteral("[I]Нажата кнопка 'ПУСК' панели Технология");
 // A continuation refused for a program changed after its start, and for a weld that has ended.
 const QString kChanged =
-    QStringLiteral("[A]Продолжение невозможно: верните изменённые значения или нажмите 'СТОП', затем 'ПУСК'");
-const QString kEnded = QStringLiteral("[A]Продолжение невозможно: сварка завершена; для полного пуска нажмите 'ПУСК'");
+    QStringLiteral("[A]Продолжение невозможно: верните прежние значения или 'СТОП', переход в точку 1 и 'ПУСК'");
+const QString kEnded =
+    QStringLiteral("[A]Продолжение невозможно: сварка завершена; перейдите в точку 1 и нажмите 'ПУСК'");
 
 QString awayLine(const QString& axes)
 {
@@ -506,6 +508,105 @@ private slots:
         QVERIFY(!c->generatorState().stopPending());
     }
 
+    // Every refusal of a press of "ДАЛЕЕ" reads as a refusal of the continuation, fits its row of
+    // the message list, writes and sends nothing, and says what starts the weld again: done as it
+    // says, the next press is not refused. A current changed after the start: "СТОП", a touch on
+    // point 1 (the axes stand where the run halted) and "ПУСК" weld it anew in full. The link
+    // lost: once it is back the weld goes on. A table error, found before the programs are
+    // generated or by their generation: the row put right, the weld goes on.
+    void continuationRefusalsLeadToAStart_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("current changed") << "current" << kChanged;
+        QTest::newRow("link lost") << "link" << "[A]Продолжение невозможно: нет связи с ЧПУ";
+        QTest::newRow("path past the end")
+            << "path" << "[A]Продолжение невозможно: ошибка заполнения технологической таблицы в строке 2";
+        QTest::newRow("ring joint, start speed 0")
+            << "speed" << "[A]Продолжение невозможно: скорость в строке 1 технологической таблицы равна 0";
+    }
+    void continuationRefusalsLeadToAStart()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, line);
+        QVERIFY(startRunning());
+        const bool ring = fault == QLatin1String("speed");
+        ContourSnapshot program = linear({0, 100}, {point(0, 0, 600), point(50, 0, 300), stop(), point(100, 0, 300)});
+        if (ring) {
+            // A start row and a row at path 0 (the part turns at the start row's speed), a stop
+            // after the first turn.
+            program = ContourSamples::ring();
+            program.tech = {point(0, 20, 1200), point(0, 20, 1200), point(785.4f, 20, 1200), stop(),
+                            point(1570.8f, 20, 1200)};
+        }
+        load(program);
+        c->contourSpeed->setValue(6000, 0);
+        QVERIFY(m_console->placeAtFirstPoint());
+        const QStringList motion = ring ? QStringList{"EXEC_2(/programs/_temp2.npg)", "EXEC_1(/programs/_temp1.npg)"}
+                                        : QStringList{"EXEC_1(/programs/_temp1.npg)"};
+        QVERIFY(m_console->pressStart());
+        QCOMPARE(commandTexts(motion.size() + 1, 0), QStringList{"EXEC_3(/programs/_temp3.npg)"} + motion);
+        QVERIFY(QTest::qWaitFor([this] { return c->channelState(1) == 3; }, 3000));
+        QVERIFY(channel1Idle());
+        QCOMPARE(c->pbGcode->text(), QStringLiteral("ДАЛЕЕ"));
+
+        const struct {
+            QString fault;
+            int row, column;
+            const char* text;
+        } cells[] = {{"current", 3, ContourCells::kIrColumn, "25.0"},
+                     {"path", 1, ContourCells::kPathColumn, "150.0"},
+                     {"speed", 0, ContourCells::kSpeedColumn, "0"}};
+        QTableWidgetItem* changed = nullptr;
+        QString before;
+        for (const auto& cell : cells) {
+            if (cell.fault == fault) {
+                changed = c->twTechTab->item(cell.row, cell.column);
+                before = changed->text();
+                changed->setText(QString::fromLatin1(cell.text));
+            }
+        }
+        if (fault == QLatin1String("link")) {
+            sim()->setRefuseConnections(true);
+            sim()->closeConnection();
+            QVERIFY(QTest::qWaitFor([this] { return !m_console->gui()->driveLook().known(); }, 5000));
+            QCOMPARE(c->pbGcode->text(), QStringLiteral("ДАЛЕЕ"));
+        }
+        const QByteArray stopped = programFile(1);
+        QSignalSpy messages(c, &CONTOUR::message);
+        QVERIFY(m_console->pressStart());
+        QCOMPARE(texts(messages), (QStringList{kPressed, line}));
+        QCOMPARE(commandTexts(0), QStringList());
+        QCOMPARE(programFile(1), stopped);
+        const QString cut = cutInList(line);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+
+        // As the line says.
+        QStringList started = motion;
+        if (fault == QLatin1String("current")) {
+            m_console->gui()->pbStop->click();
+            QCOMPARE(commandTexts(1, 0), QStringList{"STOP_PRG"});
+            QVERIFY(QTest::qWaitFor([this] { return c->channelState(1) == 1 && c->channelState(3) == 1; }, 3000));
+            emit c->twContour->cellClicked(0, 0);
+            QCOMPARE(commandTexts(1, 0), QStringList{"EXEC_1(/programs/_temp1.npg)"});
+            QVERIFY(QTest::qWaitFor([this] { return c->channelState(1) == 3; }, 3000));
+            QVERIFY(channel1Idle());
+            QCOMPARE(c->pbGcode->text(), QStringLiteral("ПУСК"));
+            started.prepend(QStringLiteral("EXEC_3(/programs/_temp3.npg)"));
+        } else if (fault == QLatin1String("link")) {
+            sim()->setRefuseConnections(false);
+            QVERIFY(QTest::qWaitFor([this] { return m_console->gui()->driveLook().known() && c->driveState(); },
+                                    10000));
+            QCOMPARE(c->pbGcode->text(), QStringLiteral("ДАЛЕЕ"));
+        } else {
+            changed->setText(before);
+        }
+        messages.clear();
+        QVERIFY(m_console->pressStart());
+        QCOMPARE(texts(messages), QStringList{kPressed});
+        QCOMPARE(commandTexts(started.size()), started);
+    }
+
     // A weld whose program would not fit the controller's memory (a ring joint of 3,600 points
     // walked 270 times: some 18 MB) is refused at once with one "[A]" line naming the sizes; its
     // test move too. Nothing is written or sent.
@@ -718,13 +819,14 @@ private slots:
     }
 
     // The weld ends while its continuation is being generated (its beam program has left the
-    // stop): nothing is left to continue, so the continuation starts nothing, one line says why,
-    // and the caption is "ПУСК" again.
+    // stop): nothing is left to continue, so the continuation starts nothing, one line says why
+    // and what starts the weld anew, and the caption is "ПУСК" again.
     void weldEndsWhileContinuationIsGenerated()
     {
         QVERIFY(m_console->start(0));
         c = m_console->contour();
         load(linear({0, 20}, {point(0, 0, 6000), point(10, 0, 6000), stop(), point(20, 0, 6000)}));
+        c->contourSpeed->setValue(6000, 0);
         QVERIFY(m_console->pressStart());
         QCOMPARE(commandTexts(2, 0), (QStringList{"EXEC_3(/programs/_temp3.npg)", "EXEC_1(/programs/_temp1.npg)"}));
         QVERIFY(QTest::qWaitFor([this] { return c->channelState(1) == 3; }, 3000));
@@ -747,6 +849,17 @@ private slots:
         QCOMPARE(c->pbGcode->text(), QStringLiteral("ПУСК"));
         const QString cut = cutInList(kEnded);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
+
+        // As the line says: a touch on point 1 drives there from where the run halted, and "ПУСК"
+        // starts the weld in full.
+        emit c->twContour->cellClicked(0, 0);
+        QCOMPARE(commandTexts(1, 0), QStringList{"EXEC_1(/programs/_temp1.npg)"});
+        QVERIFY(QTest::qWaitFor([this] { return c->channelState(1) == 3; }, 3000));
+        QVERIFY(channel1Idle());
+        messages.clear();
+        QVERIFY(m_console->pressStart());
+        QCOMPARE(texts(messages), QStringList{kPressed});
+        QCOMPARE(commandTexts(2), (QStringList{"EXEC_3(/programs/_temp3.npg)", "EXEC_1(/programs/_temp1.npg)"}));
     }
 
     // A start into a dead link: nothing is taken as started, the stopped run is not advanced.

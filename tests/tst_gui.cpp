@@ -533,7 +533,8 @@ private slots:
         QVERIFY(gui.actions().contains(gui.actExit));
         QCOMPARE(gui.pbPlusA->accessibleName(), QStringLiteral("LAxisManualMovementBtn"));
         QVERIFY(!gui.lwLog->isWrapping());
-        QVERIFY(gui.lwLog->wordWrap());
+        QVERIFY(!gui.lwLog->wordWrap());
+        QCOMPARE(gui.lwLog->textElideMode(), Qt::ElideMiddle);
         QVERIFY(gui.pbEndlessV->isCheckable());
         // The vacuum screen is raised last: it lies above everything it overlaps.
         const QObjectList top = gui.children();
@@ -705,8 +706,8 @@ private slots:
         QCOMPARE(gui.lwLog->currentRow(), gui.lwLog->count() - 1);
         QVERIFY(gui.lwLog->viewport()->rect().intersects(gui.lwLog->visualItemRect(gui.lwLog->currentItem())));
 
-        // A message longer than the row keeps to one row (ending in "…" there), and the rows
-        // around it keep their height.
+        // A message longer than the row keeps to one row ("…" in it there), and the rows around
+        // it keep their height.
         gui.prgMessage(QStringLiteral("[I]") + QStringLiteral("очень длинное сообщение ").repeated(20), true);
         settle();
         QCOMPARE(gui.lwLog->visualItemRect(gui.lwLog->item(0)).height(), rowHeight);
@@ -756,20 +757,53 @@ private slots:
         TestEnv::makeInstallationFolders();
     }
 
+    // The first login cancelled, by the frame's close button or by Escape, after a wrong password
+    // or none: everyone hears -1, and the start's registration line names nobody (the labels
+    // still show the form's own texts), in the log list as in the operator log.
+    void firstLoginCancelled_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("wrongFirst");
+        QTest::newRow("close button") << "close" << false;
+        QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("Escape after a wrong password") << "escape" << true;
+    }
     void firstLoginCancelled()
     {
+        QFETCH(QString, how);
+        QFETCH(bool, wrongFirst);
         Gui gui;
+        m_boxes->boxes.clear();  // what the start said of the users file
+        QCOMPARE(gui.lblUserName->text(), QStringLiteral("Администратор"));
+        const int earlier = logLines(gui).size();  // a window of the same second shares the file
         QSignalSpy users(&gui, &Gui::signalUserChange);
+        const auto cancel = [how](ModalDialog& login) {
+            if (how == QLatin1String("close"))
+                QVERIFY(login.clickFrameClose());
+            else
+                login.key(Qt::Key_Escape);
+        };
         ModalDriver driver;
-        driver.next(QStringLiteral("AutorizationDialog"), [](ModalDialog& login) { login.reject(); });
+        if (wrongFirst) {
+            driver.next(QStringLiteral("AutorizationDialog"), [](ModalDialog& login) {
+                login.type(QStringLiteral("leLogin"), kBuiltInLogin);
+                login.type(QStringLiteral("lePassword"), QStringLiteral("1111"));
+                login.click(QStringLiteral("pbEnter"));
+            });
+        }
+        driver.next(QStringLiteral("AutorizationDialog"), cancel);
         QVERIFY(!gui.autorizationAccepted());
         QVERIFY(driver.done());
+        QCOMPARE(m_boxes->boxes.size(), wrongFirst ? 1 : 0);
         QCOMPARE(users.size(), 1);
         QCOMPARE(users.at(0).at(0).toInt(), -1);
         QCOMPARE(gui.userRights(), -1);
         QVERIFY(gui.pbConstants->isHidden());
-        QCOMPARE(logLines(gui).last(),
-                 QStringLiteral("[I]Регистрация пользователя - Администратор Администратор"));
+        QCOMPARE(gui.getUserName(), QStringLiteral(" "));
+        QCOMPARE(logLines(gui).mid(earlier).filter(QStringLiteral("Регистрация")),
+                 QStringList{"[I]Регистрация пользователя - не выполнена"});
+        QCOMPARE(rowTexts(gui.lwLog).filter(QStringLiteral("Регистрация")),
+                 QStringList{"Регистрация пользователя - не выполнена"});
     }
 
     void loginAndChangeOfUser()

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,8 @@
 #include "drivesim.h"
 #include "fixedpaths.h"
 #include "gui.h"
+#include "kvspackets.h"
+#include "loglist.h"
 #include "modaldriver.h"
 #include "myframe.h"
 #include "pultshare.h"
@@ -486,6 +489,80 @@ private slots:
         const QStringList log = logLines(*m_gui);
         QVERIFY(log.contains("[I]Нажата кнопка 'Параметры системы'"));
         QCOMPARE(lastLine(*m_gui, "окно"), QString("[I]Закрыто окно параметров системы"));
+    }
+
+    // A constant changed: the row that confirms it in the message list, longer than the row,
+    // shows the value entered, for the constant of the simulator's tables whose line is the
+    // longest and for a description as long as a controller's record holds; the operator log has
+    // the line whole.
+    void constantChangeShowsTheValue_data()
+    {
+        QTest::addColumn<bool>("fullRecord");  // a constant whose description fills its record
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("value");  // as the line gives it
+        QTest::newRow("the simulator's longest line") << false << "-1234567" << "-1.23457e+06";
+        QTest::newRow("a description of 84 letters") << true << "-98765.43" << "-98765.4";
+    }
+    void constantChangeShowsTheValue()
+    {
+        QFETCH(bool, fullRecord);
+        QFETCH(QString, entry);
+        QFETCH(QString, value);
+        VacuumSimulator vacuum;
+        QString description;
+        if (fullRecord) {
+            VacConstRecord full = VacConsts::make(16, 1, QString());
+            std::memset(full.name, '\xdf', sizeof full.name);  // 84 × "Я", no NUL
+            vacuum.constants(VacuumSimulator::Kvk).append(full);
+            description = full.nameText();
+        }
+        QVERIFY(vacuum.start(m_ports[2], m_ports[3], m_ports[4], m_ports[5]));
+        QVERIFY(start());
+        m_gui->showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+        QVERIFY(QTest::qWaitFor([&] { return vacuum.consoleConnected(VacuumSimulator::Kvs)
+                                             && vacuum.consoleConnected(VacuumSimulator::Kvk); }, 5000));
+        const int rows = vacuum.constants(VacuumSimulator::Kvs).size() + vacuum.constants(VacuumSimulator::Kvk).size();
+        QListWidget* list = m_gui->lwLog;
+        QString line;
+        ModalDriver driver;
+        driver.next("Constants", [&](ModalDialog& d) {
+            auto* table = d.find<QTableWidget>("twConst");
+            QVERIFY(QTest::qWaitFor([&] { return table->rowCount() == rows; }, 3000));
+            int widest = -1;
+            for (int row = 0; row < rows; ++row) {
+                const QString name = table->item(row, 1)->text();
+                if (!description.isEmpty() && name != description)
+                    continue;
+                const QString candidate = QStringLiteral("[I]Изменено значение параметра %1 (%2), новое значение: %3")
+                                              .arg(table->item(row, 0)->text(), name, value);
+                if (list->fontMetrics().horizontalAdvance(candidate) > widest) {
+                    widest = list->fontMetrics().horizontalAdvance(candidate);
+                    line = candidate;
+                    table->selectRow(row);
+                }
+            }
+            d.click("pbChange");
+        });
+        driver.next("Numpad", [entry](ModalDialog& pad) {
+            pad.type(entry);
+            pad.click("pbEnter");
+        });
+        driver.next("Numpad", [](ModalDialog& pad) {
+            pad.type("418305");
+            pad.click("pbEnter");
+        });
+        m_gui->pbConstants->click();
+        QVERIFY(driver.done());
+        QCOMPARE(lastLine(*m_gui, "Изменено значение"), line);
+
+        const int row = LogList::rowOf(list, line);
+        QVERIFY(row >= 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return list->viewport()->rect().contains(list->visualItemRect(list->item(row))); }, 3000));
+        QVERIFY(!LogList::cut(list, row).isEmpty());
+        const QString undrawn = LogList::undrawnTail(list, row, value.size());
+        QVERIFY2(undrawn.isEmpty(), qPrintable(undrawn));
     }
 
     // The handwheel examples: steps × the step factor at the axis's maximum speed; the remote

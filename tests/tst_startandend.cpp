@@ -539,8 +539,8 @@ private slots:
     // The program itself, ended by a signal as a shutdown, a closed terminal or Ctrl+C end it:
     // whether the login or the box about a missing users file waits, it logs its exit, writes
     // its settings, the contour and the users file, and ends normally with 0; a users file it
-    // cannot write is said in the log, not in a box. It never asks to switch the power off.
-    // Started to outlive its terminal (nohup), it does.
+    // cannot write is said in the log, not in a box. Its log names no user. It never asks to
+    // switch the power off. Started to outlive its terminal (nohup), it does.
     void programEndsOnSignal_data()
     {
         QTest::addColumn<int>("signalNumber");
@@ -614,6 +614,9 @@ private slots:
         QCOMPARE(logFiles().size(), 1);
         const QStringList lines = OperatorLines(logFiles().constFirst()).all();
         QCOMPARE(lines.count(exitLine(signalNumber)), 1);
+        // Nobody logged in: the start's line of its login names nobody.
+        QCOMPARE(lines.filter(QStringLiteral("Регистрация")),
+                 QStringList{"[I]Регистрация пользователя - не выполнена"});
         QVERIFY(lines.contains(QStringLiteral("[I]Контур сохранён в файле contour.save")));
         QVERIFY(!lines.contains(QStringLiteral("[I]Завершение работы установки выполнено")));
         QVERIFY(!errors.contains("not running"));

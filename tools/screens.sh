@@ -216,25 +216,28 @@ shot_calculator_pad() {
   close_frame
 }
 
-# A constant's new value, typed on its pad, and then the access code's pad, closed unanswered:
-# nothing is sent.
+# A constant's new value, typed on its pad, then the access code's pad, and the message list that
+# confirms the change.
 shot_constant_pads() {
   open_at "${footer_x[5]}" "$footer_y"
   sleep 1  # both controllers answer with their tables
-  local cx=$WX cy=$WY cw=$WW
+  local cx=$WX cy=$WY
   touch_dialog 200 60  # the first row
   open_at $((cx + 3 + 400)) $((cy + 59 + 755))  # "Изменить"
   shoot pad-constant
   local before
   before=$(console_windows)
   xdotool windowfocus --sync "$WIN"
-  xdotool type --delay 80 "5"
+  xdotool type --delay 80 "90000.5"  # the chamber's atmosphere pressure, as good as unchanged
   xdotool key Return
   await_window "$before" || session_fail "no access code pad after the constant's value"
   shoot pad-constant-code
-  close_frame
-  WX=$cx WY=$cy WW=$cw
-  close_frame
+  # The change, confirmed in the message list with the value in sight; the dialog closes.
+  xdotool windowfocus --sync "$WIN"
+  xdotool type --delay 80 "418305"
+  xdotool key Return
+  sleep 1
+  shoot constant-changed
 }
 
 shot_exit_question() {
@@ -467,7 +470,8 @@ shot_weld() {
 
 # The refusals of a weld halted at its technological stop: a beam current changed behind the stop
 # refuses "ДАЛЕЕ" with what to do; "СТОП" ends the weld, and "ПУСК" where it halted is refused
-# with the first point's coordinates. The changed current stays in the table.
+# with the first point's coordinates; a touch on point 1 drives there, and "ПУСК" welds anew with
+# the changed current, which stays in the table. "СТОП" ends that weld.
 stop_xy=(1840 140) end_current_xy=(1045 341)
 shot_refusals() {
   weld_to_the_stop
@@ -482,6 +486,18 @@ shot_refusals() {
   sleep 1
   touch_at "${gcode_xy[@]}"  # "ПУСК"
   shoot refusal-first-point
+  local ended1
+  ended1=$(sim_log_count "channel 1: program ended")
+  editor_tab 0
+  touch_at "${first_row_xy[@]}"
+  wait_sim_log "channel 1: program ended" $((ended1 + 1)) 120
+  sleep 2
+  editor_tab 1
+  touch_at "${gcode_xy[@]}"  # "ПУСК"
+  sleep 3
+  shoot refusals-followed
+  touch_at "${stop_xy[@]}"
+  sleep 1
   editor_tab 0
   drives
 }

@@ -1,6 +1,9 @@
 #include "loglist.h"
 
+#include <QImage>
 #include <QListWidget>
+#include <QPixmap>
+#include <QStringList>
 
 #include "operatorlog.h"
 
@@ -26,6 +29,27 @@ QString cut(const QListWidget* list, int row)
     if (textWidth + list->iconSize().width() + 16 <= list->viewport()->width())
         return QString();
     return QStringLiteral("%1 px of text in a row of %2 px").arg(textWidth).arg(list->viewport()->width());
+}
+
+QString undrawnTail(QListWidget* list, int row, int count)
+{
+    QListWidgetItem* item = list->item(row);
+    if (!item)
+        return QStringLiteral("no row %1").arg(row);
+    const QString text = item->text();
+    const auto pixels = [list, item] { return list->viewport()->grab(list->visualItemRect(item)).toImage(); };
+    const QImage drawn = pixels();
+    QStringList undrawn;
+    for (int i = qMax(0, text.size() - count); i < text.size(); ++i) {
+        QString other = text;
+        other[i] = text.at(i) == QLatin1Char('0') ? QLatin1Char('8') : QLatin1Char('0');
+        item->setText(other);
+        if (pixels() == drawn)
+            undrawn << QStringLiteral("'%1' at %2").arg(text.at(i)).arg(i);
+    }
+    item->setText(text);
+    return undrawn.isEmpty() ? QString()
+                             : QStringLiteral("%1 of \"%2\" not drawn").arg(undrawn.join(QStringLiteral(", ")), text);
 }
 
 }  // namespace LogList

@@ -335,9 +335,10 @@ def build_footer():
         wheels.append(widget('QFrame', f'frmLir{n}', geometry(x, 10, 170, 180) + coloured(PANEL)
                              + frame('StyledPanel', 'Raised'), kids))
     frame2 = widget('QFrame', 'frame_2', geometry(0, 0, 560, 200) + frame('Panel', 'Plain'), ''.join(wheels))
+    # One line a row: a longer message keeps its beginning and its end (where a value stands).
     log = widget('QListWidget', 'lwLog', geometry(560, 0, 800, 195) + font(11, False) + no_focus()
-                 + frame('Panel', 'Plain') + WRAPPING_OFF + boolean('uniformItemSizes', True)
-                 + boolean('wordWrap', True))
+                 + frame('Panel', 'Plain') + enum('textElideMode', 'Qt::ElideMiddle') + WRAPPING_OFF
+                 + boolean('uniformItemSizes', True))
 
     def layout_item(cls, name, props):
         return '<item>' + widget(cls, name, props) + '</item>'

@@ -71,6 +71,6 @@ QString clearLeftovers()
     }
     if (removed.isEmpty())
         return QString();
-    return QStringLiteral("[W]Прошлый запуск прервался при записи файлов; удалено то, что от неё осталось: %1")
+    return QStringLiteral("[W]Запись файлов была прервана; удалены оставшиеся от неё неполные копии: %1")
         .arg(removed.join(QStringLiteral(", ")));
 }

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -343,11 +344,24 @@ QString normalized(const QString& key)
 // A key QSettings takes to read or write a value (one it reads from a damaged line may not be).
 bool addressable(const QString& key) { return !key.isEmpty() && normalized(key) == key; }
 
-// Two values QSettings writes alike. (Equal values of one type are written alike: no need to write
-// them to know.)
+// Two values QSettings writes alike. (A float of the same bits, a text, a whole number or a bool of
+// the same value is written alike: no need to write them to know.)
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    return (a.userType() == b.userType() && a == b) || iniValue(a) == iniValue(b);
+    const int type = a.userType();
+    if (type == b.userType()) {
+        if (type == QMetaType::Float) {
+            const float x = a.toFloat();
+            const float y = b.toFloat();
+            if (std::memcmp(&x, &y, sizeof x) == 0)
+                return true;
+        } else if ((type == QMetaType::QString || type == QMetaType::Int || type == QMetaType::LongLong
+                    || type == QMetaType::Bool)
+                   && a == b) {
+            return true;
+        }
+    }
+    return iniValue(a) == iniValue(b);
 }
 
 // True when a screen handed `was` that sets `now` changed nothing: the same value, or the value
@@ -468,11 +482,17 @@ std::optional<Values> parsed(const QByteArray& bytes, bool* partial = nullptr)
     if (fd < 0)
         return std::nullopt;
     const timespec times[2] = {{0, UTIME_OMIT}, {++readings, 0}};
+    const QString name = QStringLiteral("/proc/self/fd/%1").arg(fd);
     std::optional<Values> values;
     QFile memory;
+    struct stat written;
+    struct stat named;
+    // (Where no /proc leads to it, QSettings would read a file it cannot find as empty.)
     if (memory.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) && memory.write(bytes) == bytes.size()
-        && memory.flush() && ::futimens(fd, times) == 0)
-        values = valuesOf(QStringLiteral("/proc/self/fd/%1").arg(fd), partial);
+        && memory.flush() && ::futimens(fd, times) == 0 && ::fstat(fd, &written) == 0
+        && ::stat(QFile::encodeName(name).constData(), &named) == 0 && named.st_dev == written.st_dev
+        && named.st_ino == written.st_ino)
+        values = valuesOf(name, partial);
     memory.close();
     ::close(fd);
     return values;
@@ -490,7 +510,8 @@ struct Kept {
     // What the file holds; while it cannot be read, what it held when it was last read (nothing,
     // where it never was), with what the run changed since.
     Values stored;
-    Changes pending;       // what screens changed and the file does not hold yet, while any is open
+    // What screens changed and the file does not hold yet, while any is open or a Gathered lives.
+    Changes pending;
     int screens = 0;       // open on it
     int gathering = 0;     // Gathered objects alive: changes wait for the last of them
     QSet<QString> told;    // what the operator was told about the file since it was last read

@@ -96,9 +96,9 @@ Beside writeBeside(const QString& file, const QByteArray& bytes, const struct st
     // Readable by no one else, and the process's own, until it is whole (the users file holds
     // password hashes); a new file gets the process's default. It is locked for as long as it is
     // written: a start removes such a copy only once nobody holds it (removeDeadCopy()). A name
-    // taken (a run before with the same process id left it), or one a start is clearing, is
-    // passed over. Where the file system keeps no locks, the copy is written unlocked, and a start
-    // leaves it.
+    // taken (a run before with the same process id left it), or one a start is clearing or has
+    // removed between its making and its locking, is passed over. Where the file system keeps no
+    // locks, the copy is written unlocked, and a start leaves it.
     QString copy;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < kMaxCopies; ++tries) {
@@ -106,7 +106,12 @@ Beside writeBeside(const QString& file, const QByteArray& bytes, const struct st
         fd = ::open(native(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             return errno == EACCES ? Beside::FolderTakesNoNewFile : Beside::Failed;
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if (fd < 0)
+            continue;
+        struct stat made;
+        const bool cleared = ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno == EWOULDBLOCK
+                                                                : ::fstat(fd, &made) != 0 || made.st_nlink == 0;
+        if (cleared) {
             ::close(fd);
             fd = -1;
         }
@@ -214,7 +219,9 @@ bool removeDeadCopy(const QString& path)
     const QByteArray name = native(path);
     if (!isUnfinishedCopy(QFileInfo(path).fileName()))
         return false;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // (Open for writing: a file system that keeps its locks on a server grants an exclusive lock
+    // only so.)
+    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     // The lock is free once its writer has renamed it, removed it, or ended, in whatever process

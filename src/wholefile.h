@@ -50,8 +50,9 @@ bool isUnfinishedCopy(const QString& fileName);
 // Removes `path`, such a new file (isUnfinishedCopy()), where its writer has surely ended before
 // its rename: the writer holds a lock on it from its making to its rename, in whatever process (or
 // process id namespace) it runs. Only a regular file of the process's own user is removed; one a
-// write still holds, another user's, or one on a file system that keeps no locks stays. True when
-// it was removed.
+// write still holds, another user's, or one on a file system that keeps no locks stays. (A folder
+// shared over the network whose locks each computer keeps to itself cannot tell a write on another
+// computer.) True when it was removed.
 bool removeDeadCopy(const QString& path);
 
 // What readWholeFile() found.

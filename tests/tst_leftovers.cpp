@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,7 +35,7 @@ namespace {
 // the parent's root, temporary and runtime folders under this name and its own.
 const char* const kKillAfterChange = "POKAVRO_KILL_AFTER_CHANGE_";
 
-const QString kCleared = QStringLiteral("[W]Прошлый запуск прервался при записи файлов; удалено то, что от неё осталось: ");
+const QString kCleared = QStringLiteral("[W]Запись файлов была прервана; удалены оставшиеся от неё неполные копии: ");
 
 bool writeFile(const QString& path, const QByteArray& bytes = "left")
 {
@@ -57,22 +60,50 @@ qint64 deadProcess()
     return child > 0 && ::waitpid(child, &status, 0) == child ? qint64(child) : -1;
 }
 
-// A process that writes `bytes` over the kept file `path` and is killed in the middle of the write
-// (the disk takes no more than `room` bytes of a file from it: the signal of a file too large ends
-// it, as a kill would). Its id; -1 where it was not killed so.
-qint64 killedWhileWriting(const QString& path, const QByteArray& bytes, rlim_t room)
+// A process that writes `bytes` over the kept file `path` while the disk takes no more than `room`
+// bytes of a file from it. There the signal of a file too large either ends it, as a kill would, or
+// (`staysThere`) holds it in its write for good, until it is killed. Its id; -1 where it could not
+// be started.
+pid_t writerAtTheDisksEnd(const QString& path, const QByteArray& bytes, rlim_t room, bool staysThere)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         ::umask(022);
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        ::signal(SIGXFSZ, SIG_DFL);
+        struct sigaction held = {};
+        held.sa_handler = [](int) {
+            for (;;)
+                ::pause();
+        };
+        if (staysThere)
+            ::sigaction(SIGXFSZ, &held, nullptr);
+        else
+            ::signal(SIGXFSZ, SIG_DFL);
         const rlimit size{room, room};
         ::setrlimit(RLIMIT_FSIZE, &size);
         writeWholeFile(path, bytes);
         ::_exit(0);
     }
+    return child;
+}
+
+// The copies beside `path` that the process `writer` made.
+QStringList copiesBy(const QString& path, qint64 writer)
+{
+    const QDir folder = QFileInfo(path).dir();
+    QStringList copies;
+    for (const QString& name : folder.entryList({QStringLiteral(".%1.poKAVRO-%2-*").arg(QFileInfo(path).fileName()).arg(writer)},
+                                                QDir::Files | QDir::Hidden | QDir::System))
+        copies << folder.filePath(name);
+    return copies;
+}
+
+// A process killed in the middle of its write of `bytes` over `path` (see writerAtTheDisksEnd()).
+// Its id; -1 where it was not killed so.
+qint64 killedWhileWriting(const QString& path, const QByteArray& bytes, rlim_t room)
+{
+    const pid_t child = writerAtTheDisksEnd(path, bytes, room, false);
     int status = 0;
     const bool killed = child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status)
         && WTERMSIG(status) == SIGXFSZ;
@@ -198,11 +229,9 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
         const qint64 killed = killedWhileWriting(path, QByteArray(64 * 1024, 'n'), 4096);
         QVERIFY(killed > 0);
-        const QDir folder = QFileInfo(path).dir();
-        const QStringList copies = folder.entryList({QStringLiteral(".%1.poKAVRO-%2-*").arg(QFileInfo(path).fileName()).arg(killed)},
-                                                    QDir::Files | QDir::Hidden | QDir::System);
+        const QStringList copies = copiesBy(path, killed);
         QCOMPARE(copies.size(), 1);
-        const QString copy = folder.filePath(copies.first());
+        const QString copy = copies.first();
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
         QCOMPARE(uint(st.st_mode & 0777), 0600u);
@@ -214,8 +243,57 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(uint(st.st_mode & 0777), mode);
 
-        QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), QStringList{kCleared + FixedPaths::system(copy)});
+        QCOMPARE(startLines().filter(QStringLiteral("Запись файлов была прервана")), QStringList{kCleared + FixedPaths::system(copy)});
         QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    // A copy that a console is still writing (held in its write here) stays at a start, whatever
+    // its name says of its writer; once that console is gone, the next start removes it.
+    void copyBeingWrittenStays()
+    {
+        const QString path = FixedPaths::programDir() + QStringLiteral("ch1/seam.npg");
+        const pid_t writer = writerAtTheDisksEnd(path, QByteArray(64 * 1024, 'n'), 4096, true);
+        QVERIFY(writer > 0);
+        const auto end = qScopeGuard([writer] {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, nullptr, 0);
+        });
+        QVERIFY(QTest::qWaitFor([&] {
+            const QStringList copies = copiesBy(path, writer);
+            return copies.size() == 1 && QFileInfo(copies.first()).size() == 4096;
+        }, 10000));
+        const QString copy = copiesBy(path, writer).first();
+        QCOMPARE(startLines().filter(QStringLiteral("Запись файлов была прервана")), QStringList());
+        QVERIFY(QFileInfo::exists(copy));
+
+        QCOMPARE(::kill(writer, SIGKILL), 0);
+        QCOMPARE(::waitpid(writer, nullptr, 0), writer);
+        QCOMPARE(startLines().filter(QStringLiteral("Запись файлов была прервана")), QStringList{kCleared + FixedPaths::system(copy)});
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    // Writes go on while a start clears the same folder (another console's, under another root): no
+    // write fails for it. (A copy made and not yet locked may go: its writer takes another.)
+    void writesWhileAStartClears()
+    {
+        const QString path = FixedPaths::programDir() + QStringLiteral("shared.npg");
+        std::atomic<bool> writing{true};
+        std::thread clearing([&] {
+            const QDir folder = QFileInfo(path).dir();
+            while (writing) {
+                for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                    removeDeadCopy(folder.filePath(name));
+            }
+        });
+        int failed = 0;
+        for (int i = 0; i < 20000; ++i)
+            failed += writeWholeFile(path, QByteArray::number(i)) ? 0 : 1;
+        writing = false;
+        clearing.join();
+        QCOMPARE(failed, 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("19999"));
     }
 
     // A start removes the copies whose writer has ended, in every folder the console writes kept
@@ -282,7 +360,7 @@ private slots:
         const QString copyFolder = bin + copyOf(QStringLiteral("folder"), dead, 1);
         QVERIFY(QDir().mkpath(copyFolder));
 
-        const QStringList lines = startLines().filter(QStringLiteral("Прошлый запуск"));
+        const QStringList lines = startLines().filter(QStringLiteral("Запись файлов была прервана"));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(kCleared), qPrintable(lines[0]));
         QStringList named = lines[0].mid(kCleared.size()).split(QStringLiteral(", "));
@@ -302,7 +380,7 @@ private slots:
         QVERIFY(QFileInfo(FixedPaths::settingsFile()).isSymLink());
 
         // Nothing left: nothing said.
-        QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), QStringList());
+        QCOMPARE(startLines().filter(QStringLiteral("Запись файлов была прервана")), QStringList());
     }
 
     // A console killed after it changed the settings, but while it wrote nothing, leaves nothing
@@ -342,7 +420,7 @@ private slots:
         QStringList expected = before;
         expected.removeAll(FixedPaths::settingsFile());
         QCOMPARE(after, expected);
-        QCOMPARE(startLines().filter(QStringLiteral("Прошлый запуск")), QStringList());
+        QCOMPARE(startLines().filter(QStringLiteral("Запись файлов была прервана")), QStringList());
     }
 };
 

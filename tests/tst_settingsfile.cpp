@@ -934,6 +934,30 @@ private slots:
             QVERIFY2(written.contains(line), line);
     }
 
+    // Where no /proc leads to the file in memory the settings are read from (a console in a bare
+    // chroot or container), the file reads as one that cannot be read, never as an empty one: the
+    // run goes on with what it read before and writes nothing. Once /proc is there, it reads.
+    void readWithoutProc()
+    {
+        const QString path = FixedPaths::settingsFile();
+        writeFile(path, "[Network]\nDriveHost=127.0.0.5\nDriveTcpPort=7001\n");
+        QCOMPARE(NetConfig::drive().host, QStringLiteral("127.0.0.5"));
+        const QByteArray meanwhile = "[Network]\nDriveHost=127.0.0.6\nDriveTcpPort=7001\n[A]\nx=1\n";
+        writeFile(path, meanwhile);
+        {
+            FullDisk noProc(FullDisk::Tmpfs, QStringLiteral("/proc"));
+            if (!noProc.unavailable().isEmpty())
+                QSKIP(qPrintable(noProc.unavailable()));
+            QCOMPARE(NetConfig::drive().host, QStringLiteral("127.0.0.5"));
+            QCOMPARE(NetConfig::drive().tcpPort, 7001);
+            SettingsFile::open()->setValue("A/x", 2);
+        }
+        QCOMPARE(m_told, QStringList{kNotReadKeptBefore});
+        QCOMPARE(readAll(path), meanwhile);
+        QCOMPARE(NetConfig::drive().host, QStringLiteral("127.0.0.6"));
+        QCOMPARE(SettingsFile::open()->value("A/x").toInt(), 1);
+    }
+
     // A file that cannot be read for a while (after it was read) leaves the run with the values it
     // read, not with defaults; a screen's change meanwhile is the run's own, and is given up once
     // the file reads again: the run goes on with what the file holds then. Told once.

@@ -141,7 +141,8 @@ public:
     // boxes titled "Система авторизации". Only a regular file is read: a folder, a named pipe or
     // a device under its name is not opened, and the box says the file cannot be read. Such a
     // thing, and a file that is there but cannot be read, is also told as a "[W]" line (message())
-    // before the box, and is never replaced by writeUsers().
+    // before the box. writeUsers() never replaces a file this read could not read (nor puts a file
+    // in the place of a thing that is no file while it stands there).
     void readUsers();
     // Replaces the users file with the users held now that it stores (storesUser()), atomically;
     // a write that does not reach the disk whole keeps the old file and shows the box. When the

@@ -43,9 +43,13 @@ KVS::KVS(QWidget* parent) : QWidget(parent)
     initStateButtons();
     initSensors();
     initDialogs();
-    // Nothing has been reported yet.
+    // Nothing has been reported yet: no value either, not the form's samples.
     showUnknown(KvsLink);
     showUnknown(KvkLink);
+    for (int i = 0; i < 6; ++i)
+        gauge(i)->clear();
+    for (PoLabel* value : {ND1temp, ND1CorpTemp, FreqTMN})
+        value->clear();
 
     connect(&m_kvk, &KVKTCPthread::changedAlgNumber, this, &KVS::changedMode);
     connect(&m_kvk, &KVKTCPthread::changedAlgNumber, this, &KVS::signalChangedMode);

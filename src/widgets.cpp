@@ -47,7 +47,9 @@ void PoLabel::setDepth(int decimals)
 void PoLabel::setCoeff(float coeff)
 {
     m_coeff = coeff;
-    refresh(m_decimals);
+    // A label that shows no value yet goes on showing none.
+    if (!text().isEmpty())
+        refresh(m_decimals);
 }
 
 void PoLabel::setElement(Element* element)

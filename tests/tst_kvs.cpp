@@ -135,6 +135,16 @@ private slots:
         QTest::qWait(200);
         QVERIFY(kvsValuesUnknown(screen));
         QVERIFY(kvkValuesUnknown(screen));
+        // No number is shown where none was reported, the form's samples neither, also in the
+        // other unit of pressure.
+        for (const bool otherUnit : {false, true}) {
+            if (otherUnit)
+                screen.changePressUnit();
+            for (const PoLabel* value : {screen.PT1, screen.PT2, screen.PT3, screen.PT4, screen.PT5, screen.PT6,
+                                         screen.ND1temp, screen.ND1CorpTemp, screen.FreqTMN})
+                QVERIFY2(value->text().isEmpty(), qPrintable(value->objectName() + QLatin1Char(' ') + value->text()));
+        }
+        screen.changePressUnit();
 
         sim->resumeStream(Sim::Kvs);
         sim->resumeStream(Sim::Kvk);

@@ -170,8 +170,7 @@ Gui::~Gui()
     m_leaving = true;
     // The editor, its contour's column widths and this window each write what they changed: in
     // one write of the settings file, while its lines still reach the log.
-    std::optional<SettingsFile::Gathered> oneWrite;
-    oneWrite.emplace();
+    std::optional<SettingsFile::Gathered> oneWrite{std::in_place};
     // The weld program editor autosaves its contour and settings as it goes: it goes first, while
     // its last log line still finds the window and the operator log.
     delete contour;

@@ -1,14 +1,12 @@
 #include "settingsfile.h"
 
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
-#include <QSet>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QSettings>
 #include <QSize>
 #include <QTextCodec>
@@ -17,8 +15,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>

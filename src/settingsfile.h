@@ -20,9 +20,8 @@ struct Kept;
 // The settings as one screen sees them, from its opening on: what the file held then, with the
 // screen's own changes. What it changed is written when it goes (or when the last Gathered goes),
 // merged with what the file holds by then (a key another screen changed meanwhile keeps that
-// change). A value set equal to the one
-// stored, read in the type it is set in, is no change: a screen that changed nothing writes
-// nothing.
+// change). A value set equal to the one stored, read in the type it is set in, is no change: a
+// screen that changed nothing writes nothing.
 class Settings
 {
 public:

@@ -59,7 +59,8 @@ bool removeDeadCopy(const QString& path);
 struct FileRead {
     enum Result {
         Read,        // `bytes` holds the file (its first `maxBytes` bytes, where it is longer)
-        Missing,     // there is no file of that name (nor a folder on the way to it: none, or a file in its place)
+        Missing,     // there is no file of that name (nor a folder on the way to it: none, or a
+                     // file in its place)
         NotRegular,  // the name is a folder, a named pipe, a device or a socket: it is not opened
         Failed,      // it could not be reached or read (no permission, a read error)
     };
